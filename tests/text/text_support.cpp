@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -20,11 +22,39 @@ void headless()
     ASSERT_EQ(alfont_init(), 0);
 }
 
+// The fonts a test writes go to a folder of this process's own, so runs
+// side by side never share a file; it goes, with them, when the process ends.
+struct private_folder {
+    std::string dir;
+    std::vector<std::string> files;
+    private_folder()
+    {
+        std::string base = ::testing::TempDir();
+        std::string pattern = base + (base.empty() || base.back() == '/' ? "" : "/") + "text_tests.XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            dir = pattern;
+    }
+    ~private_folder()
+    {
+        for (const std::string &f : files)
+            unlink(f.c_str());
+        if (!dir.empty())
+            rmdir(dir.c_str());
+    }
+};
+
+static std::string private_file(const char *name)
+{
+    static private_folder folder;
+    std::string path = folder.dir + "/" + name;
+    folder.files.push_back(path);
+    return path;
+}
+
 std::string write_bdf(const char *name, int pixel_size, int ascent, int descent, const char *registry,
                       bool space_bitmap)
 {
-    std::string dir = ::testing::TempDir();
-    std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name + ".bdf";
+    std::string path = private_file((std::string(name) + ".bdf").c_str());
     FILE *out = fopen(path.c_str(), "w");
     if (!out)
         return path;

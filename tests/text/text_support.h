@@ -1,5 +1,5 @@
 // Shared set-up for the text layer's tests: headless Allegro, the real
-// fonts, a tiny BDF font written to a temporary folder, and FreeType
+// fonts, a tiny BDF font written to a folder of the process's own, and FreeType
 // opened independently to compute what the layer should do.
 #ifndef TEXT_SUPPORT_H
 #define TEXT_SUPPORT_H
