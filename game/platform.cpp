@@ -80,8 +80,9 @@ static void printable(char *out, size_t size, const char *in)
 
 enum { probe_seconds = 3 };
 
-// Reads what the probe says on its stderr until it ends or the time is up;
-// false when the time ran out.
+// Reads what the probe says on its stderr until it ends; false when the
+// time ran out first (or the wait itself failed: the child is then ended
+// rather than waited for).
 static bool read_probe(int fd, char *said, size_t size)
 {
     struct timespec start;
@@ -93,11 +94,16 @@ static bool read_probe(int fd, char *said, size_t size)
         long left = probe_seconds * 1000 - (now.tv_sec - start.tv_sec) * 1000 -
                     (now.tv_nsec - start.tv_nsec) / 1000000;
         struct pollfd p = {fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, left) == 0)
+        int ready = left > 0 ? poll(&p, 1, left) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
             return false;
         char buf[256];
         ssize_t got = read(fd, buf, sizeof buf);
-        if (got == 0 || (got < 0 && errno != EINTR))
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             break;
         for (ssize_t i = 0; i < got && n + 1 < size; i++)
             said[n++] = buf[i];

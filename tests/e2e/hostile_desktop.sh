@@ -86,6 +86,8 @@ lost="tavuna: lost the connection to the display"
 for where in menus race; do
     in_game $where 'kill $XVFB_PID' "$lost"
     in_game $where 'xkill -id $(game_window) >/dev/null' "$lost"
+    in_game $where '"$(dirname "$GAME")/destroy_window" $(game_window)' \
+        "tavuna: the display refused a request: BadDrawable (invalid Pixmap or Window parameter)"
     in_game $where 'kill -QUIT $GAME_PID' exit
     in_game $where 'kill -HUP $GAME_PID' exit
 done
@@ -96,6 +98,8 @@ fresh_x
 n=${DISPLAY#:}
 start_case "no X server" "tavuna: display :$((n + 50)): cannot be reached: Connection refused" DISPLAY=:$((n + 50))
 start_case "a garbled display name" "tavuna: display :x: cannot be opened" DISPLAY=:x
+start_case "a display name with a line break" "tavuna: display :1?x: cannot be opened" DISPLAY=$':1\nx'
+start_case "no display at all" "tavuna: Allegro cannot start: no display or console to run on" -u DISPLAY
 kill -STOP "$XVFB_PID"
 start_case "a display that never answers" "tavuna: display :$n: does not answer within 3 seconds"
 fresh_x 1024x768x24 -listen tcp
