@@ -32,6 +32,19 @@ distance() {
 }
 near() { awk -v d="$1" -v m="$2" 'BEGIN { exit !(d <= m) }'; }
 
+# The main menu on screen, as near to the menu picture as the desktop's
+# colours allow; a slow start (the sanitizers) is waited for.
+menus_region=300x250+700+250
+show_menus() {
+    for _ in $(seq 40); do
+        game_shot "$1"
+        MENUS_DISTANCE=$(distance "$1" $menus_region "$DATA/menu.bmp")
+        near "$MENUS_DISTANCE" 0.15 && return 0
+        sleep 0.25
+    done
+    fail "$1: no main menu (distance $MENUS_DISTANCE)"
+}
+
 # Pixels of a screenshot near the red boat's hull.
 hull_pixels() {
     convert "$SHOTS/$1.png" -fuzz 12% -fill black +opaque "#C8281E" -fill white -opaque "#C8281E" \
@@ -69,6 +82,7 @@ in_game() {
     local where=$1 action=$2 expected=$3
     fresh_x
     start_game
+    show_menus in_game
     if [ "$where" = race ]; then
         enter_race Practice
         key_hold Up 0.5
@@ -134,10 +148,7 @@ for depth in 8 15 16 24; do
     fresh_x 1024x768x$depth
     start_game
     xdotool mousemove 100 100
-    sleep 0.5
-    game_shot depth_${depth}_menus
-    d=$(distance depth_${depth}_menus 300x250+700+250 "$DATA/menu.bmp")
-    near "$d" 0.15 || fail "$depth bits: the menus are not the menu picture (distance $d)"
+    show_menus depth_${depth}_menus
     enter_race Practice
     key_hold Up 1
     game_shot depth_${depth}_race
@@ -145,7 +156,7 @@ for depth in 8 15 16 24; do
     [ "$h" -gt 300 ] || fail "$depth bits: no red boat in the race ($h pixels)"
     key_hold Escape 0.3
     wait_game 100
-    expect_exit "$depth-bit desktop: menus at distance $d, a race with $h hull pixels"
+    expect_exit "$depth-bit desktop: menus at distance $MENUS_DISTANCE, a race with $h hull pixels"
 done
 
 # Closed standard streams are opened on /dev/null: the exit line goes
@@ -190,6 +201,7 @@ expect_exit "a hang-up under nohup, then SIGTERM"
 for pause in 'kill -TSTP $GAME_PID; sleep 1; kill -CONT $GAME_PID' \
     'xdotool windowunmap $(game_window); sleep 1; xdotool windowmap $(game_window)'; do
     start_game
+    show_menus paused_menus
     enter_race Practice
     key_hold Up 0.5
     game_shot paused_before
