@@ -2,12 +2,11 @@
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include "cpu.h"
 #include "datafile.h"
 #include "game.h"
 #include "menu.h"
+#include "platform.h"
 #include "race.h"
 #include "timer.h"
 
@@ -154,75 +153,9 @@ bool load_game()
     return true;
 }
 
-// Full screen if the system allows it, else a window of the same size.
-static bool set_screen_mode()
-{
-    int depth = desktop_color_depth();
-    set_color_depth(depth > 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 1024, 768, 0, 0) == 0)
-        return true;
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 1024, 768, 0, 0) == 0)
-        return true;
-    char why[256];
-    snprintf(why, sizeof why, "cannot be set (%s)", allegro_error);
-    return fail_start("1024 x 768 screen mode", why);
-}
-
-// No sound device: the game plays silently.  The sound library's own
-// complaints about the missing device would otherwise stand on stderr,
-// where only the game's one line about a real failure belongs.
-static void install_sound_quietly()
-{
-    fflush(stderr);
-    int saved = dup(2), null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, 2);
-        close(null);
-    }
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
-        install_sound(DIGI_NONE, MIDI_NONE, NULL);
-    if (saved >= 0) {
-        dup2(saved, 2);
-        close(saved);
-    }
-}
-
-volatile sig_atomic_t quit_requested;
-
-static void request_quit(int) { quit_requested = 1; }
-
-// Allegro's own handlers shut the library down inside the signal, which
-// can deadlock on a lock the interrupted code holds; the game instead
-// notes the request and ends the ordinary way.
-static void install_quit_signals()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = request_quit;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, NULL);
-    sigaction(SIGTERM, &sa, NULL);
-}
-
 bool startup()
 {
-    if (allegro_init() != 0) {
-        // Without a display Allegro finds no system driver and says nothing.
-        fprintf(stderr, "tavuna: Allegro cannot start: %s\n",
-                *allegro_error ? allegro_error : "no display or console to run on");
-        return false;
-    }
-    install_quit_signals();
-    if (alfont_init() != 0) {
-        fprintf(stderr, "tavuna: FreeType cannot start\n");
-        return false;
-    }
-    install_keyboard();
-    install_mouse();
-    install_timer();
-    if (!set_screen_mode())
-        return false;
-    install_sound_quietly();
-    return load_game();
+    return start_platform() && load_game();
 }
 
 void outer_loop()

@@ -6,7 +6,6 @@
 
 #include <allegro.h>
 #include <atomic>
-#include <csignal>
 #include "alfont.h"
 
 typedef struct boat {
@@ -51,11 +50,7 @@ extern ALFONT_FONT *pump;
 
 enum { white = 0xffffff, black = 0 };
 
-// Set when the system asks the game to end (SIGINT, SIGTERM): the race
-// and the menus then leave for the exit screen, as Escape and "Exit" do.
-extern volatile sig_atomic_t quit_requested;
-
-bool startup();            // false after one line on stderr naming the cause
+bool startup();            // the platform, then load_game; false after one line on stderr
 bool load_game();          // everything after the screen mode: data and state
 void set_start_values();
 void outer_loop();         // returns when the player chose to leave

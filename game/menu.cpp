@@ -1,6 +1,7 @@
 #include <allegro.h>
 #include "game.h"
 #include "menu.h"
+#include "platform.h"
 #include "options.h"
 #include "timer.h"
 

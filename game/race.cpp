@@ -3,6 +3,7 @@
 #include "game.h"
 #include "handling.h"
 #include "hud.h"
+#include "platform.h"
 #include "race.h"
 #include "timer.h"
 #include "track.h"

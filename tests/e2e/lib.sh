@@ -34,10 +34,13 @@ fail() {
 
 # The X server picks a free display itself and writes its number to the
 # pipe, so tests and scripts can run side by side.
+# start_x [WxHxD [more Xvfb options]]: 1024 x 768 at 24 bits by default.
 start_x() {
+    local screen=${1:-1024x768x24}
+    [ $# -gt 0 ] && shift
     exec 9<> <(:)
     # -noreset: a game restarted on the same server must not meet a reset.
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset "$@" >/dev/null 2>&1 &
     XVFB_PID=$!
     local n=""
     read -r -t 10 n <&9 || fail "no X server could be started"
@@ -45,8 +48,10 @@ start_x() {
     export DISPLAY=":$n"
 }
 
+# start_game [REDIRECTION...]: the redirections, such as '>&-', come after
+# those of stdout and stderr to $OUT and so override them.
 start_game() {
-    (cd "$DATA" && exec "$GAME" >"$OUT/stdout" 2>"$OUT/stderr") &
+    (cd "$DATA" && eval 'exec "$GAME" >"$OUT/stdout" 2>"$OUT/stderr"' "$@") &
     GAME_PID=$!
     # The game is up once its window is mapped.
     for _ in $(seq 100); do

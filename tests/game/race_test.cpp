@@ -4,6 +4,7 @@
 #include "game.h"
 #include "headless.h"
 #include "menu.h"
+#include "platform.h"
 #include "race.h"
 #include "track.h"
 #include "view.h"

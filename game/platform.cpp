@@ -1,0 +1,276 @@
+// Start-up on the machine: what the desktop, the terminal and the system
+// can do to a game is met here, each with one line on stderr naming the
+// cause, so that the rest of the game can take the screen, the input
+// devices and the sound for granted.
+#include <allegro.h>
+#include <X11/Xlib.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include "alfont.h"
+#include "datafile.h"
+#include "platform.h"
+
+volatile sig_atomic_t quit_requested;
+
+// A descriptor among 0, 1 and 2 left closed by whoever started the game
+// would be taken by the next file opened, the X connection among them,
+// and the exit line would go into it.
+static void open_standard_streams()
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+// The display's faults end the game from whichever thread meets them,
+// Allegro's input thread included: Xlib's own handlers print several lines
+// and call exit(), which shuts Allegro down under the main thread's
+// drawing.  One line then _exit; a second thread meeting the fault waits
+// for the first to finish.
+static std::atomic_flag display_failed = ATOMIC_FLAG_INIT;
+
+[[noreturn]] static void end_for_display(const char *line)
+{
+    if (!display_failed.test_and_set()) {
+        ssize_t written = write(2, line, strlen(line));
+        (void)written;
+        _exit(1);
+    }
+    for (;;)
+        pause();
+}
+
+static int lose_display(Display *)
+{
+    end_for_display("tavuna: lost the connection to the display\n");
+}
+
+// Allegro makes no request that may fail, so a refused one means the
+// display took something from under the game, its window say.
+static int refuse_request(Display *d, XErrorEvent *e)
+{
+    char what[80], line[160];
+    XGetErrorText(d, e->error_code, what, sizeof what);
+    snprintf(line, sizeof line, "tavuna: the display refused a request: %s\n", what);
+    end_for_display(line);
+}
+
+// The display's name as it may stand in one line of text.
+static void printable(char *out, size_t size, const char *in)
+{
+    size_t n = 0;
+    for (; in[n] && n + 1 < size; n++)
+        out[n] = in[n] >= ' ' && in[n] < 127 ? in[n] : '?';
+    out[n] = 0;
+}
+
+enum { probe_seconds = 3 };
+
+// Reads what the probe says on its stderr until it ends; false when the
+// time ran out first (or the wait itself failed: the child is then ended
+// rather than waited for).
+static bool read_probe(int fd, char *said, size_t size)
+{
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    size_t n = 0;
+    for (;;) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = probe_seconds * 1000 - (now.tv_sec - start.tv_sec) * 1000 -
+                    (now.tv_nsec - start.tv_nsec) / 1000000;
+        struct pollfd p = {fd, POLLIN, 0};
+        int ready = left > 0 ? poll(&p, 1, left) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buf[256];
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got && n + 1 < size; i++)
+            said[n++] = buf[i];
+    }
+    said[n] = 0;
+    return true;
+}
+
+// Xlib waits for ever on a display that takes the connection and never
+// answers, and prints its own lines when one refuses the game: the display
+// is first opened in a child, for a bounded time, with Xlib's words caught
+// to name the cause.  The child reports its errno in its exit status.
+static bool probe_display()
+{
+    const char *env = getenv("DISPLAY");
+    if (!env || !*env)
+        return true;   // Allegro looks for a console instead
+    char name[64], what[80];
+    printable(name, sizeof name, env);
+    snprintf(what, sizeof what, "display %s", name);
+    int out[2];
+    if (pipe(out) != 0)
+        return true;
+    fflush(NULL);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 2);
+        close(out[0]);
+        errno = 0;
+        Display *d = XOpenDisplay(NULL);
+        _exit(d ? 0 : 1 + (errno < 250 ? errno : 0));
+    }
+    close(out[1]);
+    if (child < 0) {
+        close(out[0]);
+        return true;
+    }
+    char said[256];
+    bool answered = read_probe(out[0], said, sizeof said);
+    close(out[0]);
+    if (!answered)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        ;
+    if (!answered) {
+        char why[80];
+        snprintf(why, sizeof why, "does not answer within %d seconds", probe_seconds);
+        return fail_start(what, why);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    said[strcspn(said, "\r\n")] = 0;
+    char why[200], text[160];
+    printable(text, sizeof text, said);
+    if (*text)
+        snprintf(why, sizeof why, "refused the connection: %s", text);
+    else if (WIFEXITED(status) && WEXITSTATUS(status) > 1)
+        snprintf(why, sizeof why, "cannot be reached: %s", strerror(WEXITSTATUS(status) - 1));
+    else
+        snprintf(why, sizeof why, "cannot be opened");
+    return fail_start(what, why);
+}
+
+static void request_quit(int) { quit_requested = 1; }
+
+// Allegro's own handlers shut the library down inside the signal, which
+// can deadlock on a lock the interrupted code holds; the game instead
+// notes the request and ends the ordinary way.  A hang-up the game was
+// told to ignore (nohup) stays ignored.
+static void install_quit_signals(bool hangup_ignored)
+{
+    struct sigaction sa = {};
+    sa.sa_handler = request_quit;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, NULL);
+    sigaction(SIGTERM, &sa, NULL);
+    sigaction(SIGQUIT, &sa, NULL);
+    if (!hangup_ignored)
+        sigaction(SIGHUP, &sa, NULL);
+}
+
+// Allegro also takes the crash signals, to shut itself down inside them;
+// those go back to what they were, the default or a sanitizer's.
+static const int crash_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV};
+
+static bool start_allegro()
+{
+    struct sigaction crash[4], hangup;
+    for (int i = 0; i < 4; i++)
+        sigaction(crash_signals[i], NULL, &crash[i]);
+    sigaction(SIGHUP, NULL, &hangup);
+    int failed = allegro_init();
+    for (int i = 0; i < 4; i++)
+        sigaction(crash_signals[i], &crash[i], NULL);
+    install_quit_signals(hangup.sa_handler == SIG_IGN);
+    if (failed) {
+        // Without a display Allegro finds no system driver and says nothing.
+        fprintf(stderr, "tavuna: Allegro cannot start: %s\n",
+                *allegro_error ? allegro_error : "no display or console to run on");
+        return false;
+    }
+    return true;
+}
+
+// At 8 bits a pixel translucency needs a colour map and the exact reds of
+// the pictures are lost: the screen is then true colour, which Allegro's
+// X driver converts for the desktop.  The window must fit on the desktop,
+// or parts of the race would be off it.
+static bool set_screen_mode()
+{
+    int depth = desktop_color_depth(), w, h;
+    set_color_depth(depth > 8 ? depth : 32);
+    if (get_desktop_resolution(&w, &h) == 0 && (w < 1024 || h < 768)) {
+        char why[80];
+        snprintf(why, sizeof why, "does not fit on the %d x %d desktop", w, h);
+        return fail_start("1024 x 768 screen mode", why);
+    }
+    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 1024, 768, 0, 0) == 0)
+        return true;
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 1024, 768, 0, 0) == 0)
+        return true;
+    char why[256];
+    snprintf(why, sizeof why, "cannot be set (%s)", allegro_error);
+    return fail_start("1024 x 768 screen mode", why);
+}
+
+// No sound device: the game plays silently.  The sound library's own
+// complaints about the missing device would otherwise stand on stderr,
+// where only the game's one line about a real failure belongs.
+static void install_sound_quietly()
+{
+    fflush(stderr);
+    int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
+        install_sound(DIGI_NONE, MIDI_NONE, NULL);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+}
+
+bool start_platform()
+{
+    open_standard_streams();
+    // A write to a display or a reader that has gone must fail, not kill
+    // the game without a word.
+    signal(SIGPIPE, SIG_IGN);
+    if (!probe_display())
+        return false;
+    XSetIOErrorHandler(lose_display);
+    XSetErrorHandler(refuse_request);
+    if (!start_allegro())
+        return false;
+    if (alfont_init() != 0) {
+        fprintf(stderr, "tavuna: FreeType cannot start\n");
+        return false;
+    }
+    install_keyboard();
+    install_mouse();
+    install_timer();
+    if (!set_screen_mode())
+        return false;
+    install_sound_quietly();
+    return true;
+}
