@@ -324,7 +324,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
 // are, its 16-bit ones signed where Allegro's are offset by 0x8000.
 static SAMPLE *read_sound(const data_file *d, const wav_format *fmt)
 {
-    SAMPLE *s = create_sample(fmt->bits, fmt->channels == 2, fmt->rate, (int)(fmt->data_len / fmt->align));
+    SAMPLE *s = create_sample(fmt->bits, fmt->channels == 2 ? TRUE : FALSE, fmt->rate, (int)(fmt->data_len / fmt->align));
     if (!s)
         return NULL;
     if (!read_at(d, fmt->data_at, s->data, fmt->data_len)) {

@@ -336,7 +336,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     const bytes &d = first(c.spec, "data").body;
     int channels = b[2], bits = b[14];
     EXPECT_EQ(s->bits, bits);
-    EXPECT_EQ(s->stereo, channels == 2);
+    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);   // as Allegro's own reader sets it
     EXPECT_EQ(s->freq, (int)(b[4] | b[5] << 8));
     ASSERT_EQ(s->len * channels * bits / 8, d.size());
     for (size_t i = 0; i < d.size(); i += bits / 8) {
