@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -473,11 +474,27 @@ TEST(PlaceCheck, NamesTheCauseOfAPathThatCannotBeOpened)
     std::string file = write_file("plain", {'x'});
     EXPECT_FALSE(check_sound((file + "/main.wav").c_str(), 10, why));
     EXPECT_STREQ(why, "cannot be opened: Not a directory");
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file: no permission to deny";
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    EXPECT_FALSE(check_sound(file.c_str(), 10, why));
-    EXPECT_STREQ(why, "cannot be opened: Permission denied");
+}
+
+// Root reads any file, so the check runs in a child that has given up root
+// for nobody, on a file in the private folder it may not enter.
+TEST(PlaceCheck, NamesADeniedPermission)
+{
+    std::string file = write_file("private.wav", {'x'});
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(folder->path.c_str(), 0700), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char why[160] = "";
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        bool ok = check_sound(file.c_str(), 10, why);
+        _exit(!ok && !strcmp(why, "cannot be opened: Permission denied") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // ---- The font ----
@@ -519,7 +536,16 @@ class FontCheck : public ::testing::TestWithParam<font_case> {};
 bytes damaged_font(const std::string &what)
 {
     bytes b = real_font();
-    if (what == "huge em")
+    if (what == "no '!'") {
+        // The character map's segment holding '!' made to start after it.
+        size_t cmap = table_at(b, "cmap"), sub = cmap + (b[cmap + 8] << 24 | b[cmap + 9] << 16 | b[cmap + 10] << 8 | b[cmap + 11]);
+        unsigned segments = (b[sub + 6] << 8 | b[sub + 7]) / 2;
+        for (unsigned i = 0; i < segments; i++) {
+            size_t end = sub + 14 + 2 * i, start = end + 2 * segments + 2;
+            if ((b[start] << 8 | b[start + 1]) <= '!' && (b[end] << 8 | b[end + 1]) >= '!')
+                put_be16(b, start, '!' + 1);
+        }
+    } else if (what == "huge em")
         put_be16(b, table_at(b, "head") + 18, 16384);
     else if (what == "tiny em")
         put_be16(b, table_at(b, "head") + 18, 16);
@@ -557,6 +583,7 @@ TEST_P(FontCheck, RefusesWithItsCauseOrDrawsTheGamesTexts)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontCheck,
                          ::testing::Values(font_case{"the game's font", nullptr},
+                                           font_case{"no '!'", "has no character '!' for the game's texts"},
                                            font_case{"huge em", "has damaged metrics: ascender 735, descender -200 for an em of 16384 units"},
                                            font_case{"tiny em", "has damaged metrics: ascender 735, descender -200 for an em of 16 units"},
                                            font_case{"huge ascender", "has damaged metrics: ascender 30000, descender -200 for an em of 1000 units"},
@@ -588,6 +615,52 @@ TEST(FontCheck, RefusesOtherKindsOfFile)
         EXPECT_FALSE(load_font(&f, path.c_str()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "tavuna: " + path + ": " + c.cause + "\n");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The font check's list holds every character of every text the game draws:
+// the string literals of the drawing calls and of the menu and options
+// tables in the game's sources.
+TEST(GameCharacters, CoverEveryTextTheGameDraws)
+{
+    const char *const sources[] = {"game.cpp", "hud.cpp", "menu.cpp", "options.cpp", "race.cpp"};
+    int texts = 0;
+    for (const char *name : sources) {
+        bytes src = read_file(std::string(GAME_SOURCE_DIR) + "/" + name);
+        ASSERT_FALSE(src.empty()) << name;
+        std::string all(src.begin(), src.end());
+        for (size_t at = 0, end; at < all.size(); at = end + 1) {
+            end = all.find('\n', at);
+            if (end == std::string::npos)
+                end = all.size();
+            std::string line = all.substr(at, end - at);
+            size_t first = line.find_first_not_of(' ');
+            bool drawn = line.find("alfont_text") != std::string::npos || line.find("winner_screen(\"") != std::string::npos ||
+                         (first != std::string::npos && line.compare(first, 2, "{\"") == 0);
+            if (!drawn || line.compare(first == std::string::npos ? 0 : first, 2, "//") == 0)
+                continue;
+            for (size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+                size_t close = line.find('"', q + 1);
+                std::string text = line.substr(q + 1, close - q - 1);
+                texts++;
+                for (size_t i = 0; i < text.size(); i++) {
+                    if (text[i] == '%') {
+                        i++;   // a conversion: its digits are in the list
+                        continue;
+                    }
+                    if (text[i] != ' ') {
+                        EXPECT_NE(strchr(game_characters, text[i]), nullptr)
+                            << name << ": '" << text[i] << "' of \"" << text << '"';
+                    }
+                }
+                q = close;
+            }
+        }
+    }
+    EXPECT_GT(texts, 40) << "the sources no longer read as expected";
 }
 
 } // namespace

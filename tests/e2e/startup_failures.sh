@@ -123,6 +123,10 @@ huge_wav() { riff "$fmt16" data:0:; poke 4 2000000036; poke 40 2000000000; trunc
 short_riff() { riff "$fmt16" data:100:; poke 4 50; }
 upem() { printf '\x40\x00' | dd of="$f" bs=1 seek=$(($(table_at head) + 18)) conv=notrunc 2>/dev/null; }
 
+# A second of processor time; a sanitized build runs several times slower.
+limit_ms=1000
+ldd "$GAME" | grep -q libasan && limit_ms=4000
+
 # case FILE BREAKAGE EXPECTED: breaks FILE in the data folder, runs the game
 # there and puts the file back.  EXPECTED is the cause on the one line of
 # stderr after "tavuna: FILE: ", as a pattern (* where numbers differ from
@@ -148,7 +152,7 @@ case_() {
     # shellcheck disable=SC2053
     [[ "$(cat "$OUT/stderr")" == "tavuna: $f: "$expected ]] || fail "$name: stderr is not 'tavuna: $f: $expected'"
     [ -s "$OUT/stdout" ] && fail "$name: wrote to stdout"
-    [ "$ms" -lt 1000 ] || fail "$name: refused after $ms ms of processor time"
+    [ "$ms" -lt "$limit_ms" ] || fail "$name: refused after $ms ms of processor time"
     echo "ok: $name ($ms ms): $(cat "$OUT/stderr")"
 }
 
