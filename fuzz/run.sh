@@ -1,40 +1,61 @@
 #!/bin/sh
-# Builds the text layer's fuzz target with clang (libFuzzer, AddressSanitizer,
+# Builds a fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer), makes a small seed corpus and fuzzes for a
 # bounded time; a finding is copied to $FUZZ_ARTIFACTS (default: the
 # current folder).  Fails when the fuzzer finds a crash, a leak or a hang.
 #
-#   fuzz/run.sh [seconds] [corpus-dir]
+#   fuzz/run.sh alfont|data [seconds] [corpus-dir]
+# alfont: the text layer on any font bytes; data: the game's checks of its
+# BMP and WAV files, and Allegro's loading of what they accept.
 # Exits 77 (skipped) when clang or libFuzzer is not installed.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-seconds=${1:-30}
+target=${1:-alfont}
+seconds=${2:-30}
 artifacts=${FUZZ_ARTIFACTS:-$(pwd)}
-work=$(mktemp -d "${TMPDIR:-/tmp}/alfont-fuzz.XXXXXX")
-corpus=${2:-$work/corpus}
+work=$(mktemp -d "${TMPDIR:-/tmp}/$target-fuzz.XXXXXX")
+corpus=${3:-$work/corpus}
 trap 'rm -rf "$work"' EXIT
+case $target in
+alfont) sources="$here/alfont_fuzz.cpp $root/text/alfont.cpp"; max_len= ;;
+# Built headers need few bytes; the pixels and samples repeat what is left.
+data) sources="$here/data_fuzz.cpp $root/game/datafile.cpp $root/text/alfont.cpp"; max_len=-max_len=8192 ;;
+*) echo "unknown fuzz target $target"; exit 2 ;;
+esac
 
 command -v clang++ >/dev/null 2>&1 || { echo "clang++ not installed: skipped"; exit 77; }
 
 # shellcheck disable=SC2046
 if ! clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$root/text" $(pkg-config --cflags allegro freetype2) \
-        "$here/alfont_fuzz.cpp" "$root/text/alfont.cpp" \
-        $(pkg-config --libs allegro freetype2) -o "$work/alfont_fuzz" 2>"$work/build.log"; then
+        -I"$root/text" -I"$root/game" $(pkg-config --cflags allegro freetype2) \
+        $sources $(pkg-config --libs allegro freetype2) -o "$work/fuzz" 2>"$work/build.log"; then
     if grep -q "libclang_rt.fuzzer\|fsanitize=fuzzer" "$work/build.log"; then
         echo "libFuzzer not installed: skipped"; exit 77
     fi
     cat "$work/build.log"; exit 1
 fi
 
-# Seeds: a text length byte, the text, then a font.
 mkdir -p "$corpus"
+# Seeds of the data target: a kind byte (0 raw BMP, 1 raw WAV, 2 BMP and
+# 3 WAV built from the bytes that follow), then the bytes.
+data_seeds() {
+    printf '\002' >"$corpus/bmp"
+    printf '\002\000\000\000\000\017\007\000' >"$corpus/bmp_small"
+    printf '\002\003\000\000\000\143\143\000' >"$corpus/os2"
+    printf '\003' >"$corpus/wav"
+    printf '\003\001\000\000\001\001\000\000\000\020\000' >"$corpus/wav_stereo"
+    printf 'RIFF\044\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\021\053\000\000\042\126\000\000\002\000\020\000data\000\000\000\000' >"$work/tiny.wav"
+    { printf '\001'; cat "$work/tiny.wav"; } >"$corpus/raw_wav"
+}
+
+# Seeds of the text target: a text length byte, the text, then a font.
 seed() { # name text font-file [bytes]
     { printf '%b' "\\0$(printf '%o' "${#2}")"; printf '%s' "$2"
       if [ -n "${4:-}" ]; then head -c "$4" "$3"; else cat "$3"; fi; } >"$corpus/$1"
 }
+alfont_seeds() {
 cat >"$work/tiny.bdf" <<'BDF'
 STARTFONT 2.1
 FONT -test-tiny-medium-r-normal--10-100-75-75-c-60-iso10646-1
@@ -80,9 +101,12 @@ if [ -f "$yanone" ]; then
 fi
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 [ -f "$dejavu" ] && seed dejavu "Practice" "$dejavu"
+}
+
+${target}_seeds
 
 cd "$work" || exit 1
-./alfont_fuzz -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+TMPDIR=$work ./fuzz $max_len -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1
 status=$?
 tail -n 25 "$work/fuzz.log"

@@ -121,7 +121,7 @@ static bool load_pictures()
         !load_picture(&super.bmp, "lodzelena.bmp", 100, 100) ||
         !load_picture(&super.bmp_rot, "lodzelena.bmp", 100, 100) ||
         !load_picture(&ostrov, "ostrov1.bmp", 2100, 1900) || !load_mask() ||
-        !load_picture(&menu, "menu.bmp", 1024, 768) || !load_picture(&panel, "panel.bmp", 0, 0))
+        !load_picture(&menu, "menu.bmp", 1024, 768) || !load_picture_within(&panel, "panel.bmp", 1024 - 412, 768))
         return false;
     boat_pics[0] = boat.bmp;
     boat_pics[1] = super.bmp;
@@ -131,8 +131,9 @@ static bool load_pictures()
 
 static bool load_sounds()
 {
-    return load_sound(&dray, "sounds/dray.wav") && load_sound(&spring, "sounds/spring.wav") &&
-           load_sound(&main_sample, "main.wav");
+    // Bounds on length, generous for a chime, a bump and a tune.
+    return load_sound(&dray, "sounds/dray.wav", 10) && load_sound(&spring, "sounds/spring.wav", 10) &&
+           load_sound(&main_sample, "main.wav", 300);
 }
 
 bool load_game()
@@ -147,9 +148,7 @@ bool load_game()
     make_bow_marker();
     if (!load_pictures() || !load_sounds())
         return false;
-    // A font of fixed bitmap sizes cannot take the game's text heights.
-    if (alfont_set_font_size(pump, 50) != 0)
-        return fail_start("airstream.ttf", "cannot be drawn at the game's text sizes");
+    alfont_set_font_size(pump, 50);
     return true;
 }
 

@@ -62,6 +62,48 @@ wav() {
     } >"$1"
 }
 
+# Little-endian fields: x16 and x32 as printf escapes, le16 and le32 as bytes.
+x16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+x32() { x16 $(($1 & 65535)); x16 $(($1 >> 16 & 65535)); }
+le16() { printf "$(x16 "$1")"; }
+le32() { printf "$(x32 "$1")"; }
+
+# bmp W H BITS COMPRESSION OFFSET HEADER-SIZE LENGTH: a BMP header on $f,
+# stretched to LENGTH bytes with a hole, so a huge file costs no disk.
+bmp() {
+    { printf BM; le32 "$7"; le32 0; le32 "$5"; le32 "$6"; le32 "$1"; le32 "$2"; le16 1; le16 "$3"; le32 "$4"
+      le32 0; le32 2835; le32 2835; le32 0; le32 0; } >"$f"
+    truncate -s "$7" "$f"
+}
+
+# pcm CHANNELS RATE BITS: the fields of a PCM format chunk, as escapes.
+pcm() { printf '\\x01\\x00%s%s%s%s%s' "$(x16 "$1")" "$(x32 "$2")" "$(x32 $(($2 * $1 * $3 / 8)))" "$(x16 $(($1 * $3 / 8)))" "$(x16 "$3")"; }
+
+# riff CHUNK...: a RIFF WAVE of the chunks on $f, each TAG:LENGTH:BODY with
+# BODY in printf escapes, cut or filled with zeros to LENGTH and padded to
+# an even length.
+riff() {
+    local body="" c tag len data
+    for c in "$@"; do
+        IFS=: read -r tag len data <<<"$c"
+        body+="$tag$(x32 "$len")"
+        body+=$(printf "$data" | head -c "$len" | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+        for ((i = $(printf "$data" | head -c "$len" | wc -c); i < len + len % 2; i++)); do body+='\x00'; done
+    done
+    { printf 'RIFF'; le32 $(($(printf "$body" | wc -c) + 4)); printf 'WAVE'; printf "$body"; } >"$f"
+}
+
+# The offset of an OpenType table in $f.
+table_at() {
+    local n i
+    n=$(od -An -tu1 -j4 -N2 "$f" | awk '{print $1 * 256 + $2}')
+    for i in $(seq 0 $((n - 1))); do
+        if [ "$(dd if="$f" bs=1 skip=$((12 + 16 * i)) count=4 2>/dev/null)" = "$1" ]; then
+            od -An -tu1 -j$((12 + 16 * i + 8)) -N4 "$f" | awk '{print (($1 * 256 + $2) * 256 + $3) * 256 + $4}'
+        fi
+    done
+}
+
 # Breakages: each a command run in the data folder on the file $f.
 missing() { rm "$f"; }
 empty() { : >"$f"; }
@@ -70,69 +112,117 @@ cut_tail() { head -c $(($(stat -c %s "$DATA/$f") - 400)) "$DATA/$f" >"$f"; }
 text() { cp "$WORK/spare/text" "$f"; }
 picture() { cp "$DATA/panel.bmp" "$f"; }
 other() { cp "$WORK/spare/$1" "$f"; }
+pipe() { rm "$f"; mkfifo "$f"; }
+folder() { rm "$f"; mkdir "$f"; }
+device() { rm "$f"; ln -s /dev/zero "$f"; }
+loop() { rm "$f"; ln -s "$(basename "$f")" "$f"; }
+huge() { truncate -s 2G "$f"; }
+# poke OFFSET N: a 32-bit field of $f set to N.
+poke() { printf "$(x32 "$2")" | dd of="$f" bs=1 seek="$1" conv=notrunc 2>/dev/null; }
+huge_wav() { riff "$fmt16" data:0:; poke 4 2000000036; poke 40 2000000000; truncate -s 2000000044 "$f"; }
+short_riff() { riff "$fmt16" data:100:; poke 4 50; }
+upem() { printf '\x40\x00' | dd of="$f" bs=1 seek=$(($(table_at head) + 18)) conv=notrunc 2>/dev/null; }
+
+# A second of processor time; a sanitized build runs several times slower.
+limit_ms=1000
+ldd "$GAME" | grep -q libasan && limit_ms=4000
 
 # case FILE BREAKAGE EXPECTED: breaks FILE in the data folder, runs the game
-# there and puts the file back.
+# there and puts the file back.  EXPECTED is the cause on the one line of
+# stderr after "tavuna: FILE: ", as a pattern (* where numbers differ from
+# file to file).  Every refusal comes within a second of processor time
+# (of the clock, on a machine this busy, it may not): only headers are read
+# before one, whatever the file's size, and reading a huge file would take
+# far longer; a hang is caught by the timeout.
 case_() {
     local breakage=$2 expected=$3
     f=$1
     (cd "$WORK/data" && eval "$breakage")
-    (cd "$WORK/data" && timeout -k 5 10 "$GAME" >"$OUT/stdout" 2>"$OUT/stderr")
-    local status=$?
-    rm -f "$WORK/data/$f"
+    local TIMEFORMAT='%3U %3S' status cpu
+    { time (cd "$WORK/data" && timeout -k 5 10 "$GAME" >"$OUT/stdout" 2>"$OUT/stderr"); } 2>"$OUT/time"
+    status=$?
+    read -r user sys <"$OUT/time"
+    local ms=$(((10#${user/./} + 10#${sys/./})))
+    rm -rf "${WORK:?}/data/$f"
     cp "$DATA/$f" "$WORK/data/$f"
     local name="$f, $breakage"
     [ "$status" -eq 124 ] && fail "$name: the game did not end"
     [ "$status" -eq 1 ] || fail "$name: exit status $status"
     [ "$(wc -l <"$OUT/stderr")" -eq 1 ] || fail "$name: stderr is not one line"
-    grep -qF -- "tavuna: $f: " "$OUT/stderr" || fail "$name: stderr does not name $f"
-    grep -qF -- "$expected" "$OUT/stderr" || fail "$name: stderr lacks '$expected'"
+    # shellcheck disable=SC2053
+    [[ "$(cat "$OUT/stderr")" == "tavuna: $f: "$expected ]] || fail "$name: stderr is not 'tavuna: $f: $expected'"
     [ -s "$OUT/stdout" ] && fail "$name: wrote to stdout"
-    echo "ok: $name: $(cat "$OUT/stderr")"
+    [ "$ms" -lt "$limit_ms" ] || fail "$name: refused after $ms ms of processor time"
+    echo "ok: $name ($ms ms): $(cat "$OUT/stderr")"
 }
 
+fmt16="fmt :16:$(pcm 1 44100 16)"
 start_x
 make_spares
 
 for f in lodcervena.bmp lodzelena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp; do
-    case_ $f missing "missing or unreadable"
+    case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_half "is truncated"
-    case_ $f cut_tail "is truncated"
+    case_ $f cut_half "is truncated: * of * bytes"
+    case_ $f cut_tail "is truncated: * of * bytes"
     case_ $f text "not a BMP picture"
     case_ $f "other 24bit.wav" "not a BMP picture"
+    case_ $f "other 8bit-$([ $f = lodzelena.bmp ] && echo lodcervena.bmp || echo $f)" "is [1-8]-bit, expected 24 or 32-bit colour"
+    case_ $f pipe "is a named pipe, not a file"
+    case_ $f folder "is a folder, not a file"
+    case_ $f device "is a character device, not a file"
+    case_ $f loop "cannot be opened: Too many levels of symbolic links"
+    case_ $f "bmp 100 100 24 1 54 40 30054" "is compressed (RLE8, code 1), expected uncompressed pixels"
+    case_ $f "bmp 100 100 24 0 54 124 30054" "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"
+    case_ $f "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, *"
 done
-case_ lodcervena.bmp "other 8bit-lodcervena.bmp" "expected 24 or 32-bit colour"
-case_ lodzelena.bmp "other 8bit-lodcervena.bmp" "expected 24 or 32-bit colour"
-case_ ostrov1.bmp "other 8bit-ostrov1.bmp" "expected 24 or 32-bit colour"
-case_ alpha1.bmp "other 8bit-alpha1.bmp" "expected 24 or 32-bit colour"
-case_ menu.bmp "other 8bit-menu.bmp" "expected 24 or 32-bit colour"
-case_ panel.bmp "other 8bit-panel.bmp" "expected 24 or 32-bit colour"
-# The panel may be any size; every other picture has one.
-case_ lodcervena.bmp picture "expected 100 x 100"
-case_ lodzelena.bmp picture "expected 100 x 100"
-case_ ostrov1.bmp picture "expected 2100 x 1900"
-case_ alpha1.bmp picture "expected 2100 x 1900"
-case_ menu.bmp picture "expected 1024 x 768"
+# The panel may be any size up to the screen right of where it is drawn;
+# every other picture has one.
+case_ lodcervena.bmp picture "is 200 x 96, expected 100 x 100"
+case_ lodzelena.bmp picture "is 200 x 96, expected 100 x 100"
+case_ ostrov1.bmp picture "is 200 x 96, expected 2100 x 1900"
+case_ alpha1.bmp picture "is 200 x 96, expected 2100 x 1900"
+case_ menu.bmp picture "is 200 x 96, expected 1024 x 768"
+case_ panel.bmp "bmp 26000 26000 24 0 54 40 2028000054" "is 26000 x 26000, larger than the 612 x 768 it is drawn in"
+case_ lodcervena.bmp "bmp 100 -100 24 0 54 40 30054" "is stored top-down (height -100), which Allegro 4 cannot load"
+case_ lodcervena.bmp "bmp 100 100 24 0 0 40 30000" "has its pixels at byte 0, inside its 54 bytes of headers"
+case_ panel.bmp "bmp 200 96 24 0 2000000000 40 2000057654" "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"
+case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 11970054 bytes"
 
 for f in sounds/dray.wav sounds/spring.wav main.wav; do
-    case_ $f missing "missing or unreadable"
+    case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_half "is truncated"
+    case_ $f cut_half "is truncated: * of * bytes"
     case_ $f text "not a WAV sound"
     case_ $f picture "not a WAV sound"
-    case_ $f "other 24bit.wav" "is not 8 or 16-bit PCM"
-    case_ $f "other float.wav" "is not 8 or 16-bit PCM"
+    case_ $f "other 24bit.wav" "is not 8 or 16-bit PCM (format 1, 24 bits)"
+    case_ $f "other float.wav" "is not 8 or 16-bit PCM (format 3, 32 bits)"
+    case_ $f pipe "is a named pipe, not a file"
+    case_ $f folder "is a folder, not a file"
+    case_ $f device "is a character device, not a file"
+    case_ $f "riff 'fmt :14:$(pcm 1 44100 16)' data:100:" "has a format chunk of 14 bytes, shorter than the 16 of PCM"
+    case_ $f "riff data:100: '$fmt16'" "has its sound data before its format chunk"
+    case_ $f "riff 'fmt :16:$(pcm 0 44100 16)' data:100:" "has 0 channels, expected 1 or 2"
+    case_ $f "riff '$fmt16' '$fmt16' data:100:" "has two format chunks"
+    case_ $f "riff '$fmt16' LIST:7:abcdefg" "has no sound data chunk"
 done
+# A sound of 2 GB in a sparse file, refused from its header with none of it
+# read; a RIFF length shorter than its chunks.
+case_ main.wav huge_wav "lasts 22675 s, longer than the 300 s it may"
+case_ sounds/dray.wav short_riff "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (58 bytes)"
 
 f=airstream.ttf
-case_ $f missing "missing or unreadable"
+case_ $f missing "is missing"
 case_ $f empty "is empty"
-case_ $f cut_half "is truncated"
-case_ $f cut_tail "is truncated"
+case_ $f cut_half "is truncated: * of * bytes"
+case_ $f cut_tail "is truncated: * of * bytes"
 case_ $f text "not a font FreeType can open"
 case_ $f picture "not a font FreeType can open"
-case_ $f "other fixed.bdf" "cannot be drawn at the game's text sizes"
+case_ $f "other fixed.bdf" "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"
+case_ $f pipe "is a named pipe, not a file"
+case_ $f folder "is a folder, not a file"
+case_ $f huge "is 2147483648 bytes, more than a font of 16 MB"
+case_ $f upem "has damaged metrics: ascender *, descender * for an em of 16384 units"
 
 # No X server at all: Allegro or the screen mode is the cause.
 (cd "$WORK/data" && DISPLAY= timeout -k 5 10 "$GAME" >"$OUT/stdout" 2>"$OUT/stderr")

@@ -1,0 +1,666 @@
+// The data checks against files a broken disk, a careless packager or a
+// hand edit could leave: each is refused with its true cause, and what is
+// accepted loads as the file says.  Fixtures are made in a private folder
+// per run and removed afterwards.
+#include "datafile.h"
+#include "data_support.h"
+#include "headless.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+typedef std::vector<unsigned char> bytes;
+
+class Folder : public ::testing::Environment {
+  public:
+    std::string path;
+    void SetUp() override
+    {
+        char dir[] = "/tmp/tavuna-checks-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        path = dir;
+    }
+    void TearDown() override { std::filesystem::remove_all(path); }
+};
+
+Folder *folder = static_cast<Folder *>(::testing::AddGlobalTestEnvironment(new Folder));
+
+std::string fixture(const char *name) { return folder->path + "/" + name; }
+
+// Writes the bytes and sets the file's length: past the bytes it grows with
+// a hole, so a huge file costs no disk.
+std::string write_file(const char *name, const bytes &b, long long length = -1)
+{
+    std::string path = fixture(name);
+    std::remove(path.c_str());
+    FILE *f = fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    fwrite(b.data(), 1, b.size(), f);
+    fclose(f);
+    if (length >= 0) {
+        EXPECT_EQ(truncate(path.c_str(), length), 0);
+    }
+    return path;
+}
+
+void put(bytes &b, size_t at, unsigned long long v, int n)
+{
+    if (b.size() < at + n)
+        b.resize(at + n);
+    for (int i = 0; i < n; i++)
+        b[at + i] = v >> 8 * i & 255;
+}
+
+void add(bytes &b, unsigned long long v, int n) { put(b, b.size(), v, n); }
+
+void add(bytes &b, const char *tag) { b.insert(b.end(), tag, tag + 4); }
+
+// ---- Pictures ----
+
+struct bmp_spec {
+    long long w, h;
+    int bits;
+    unsigned header, compression, colours;
+    long long offset;       // -1: just after the headers
+    long long image_size;   // -1: the true one
+    long long cut;          // bytes taken off the end
+};
+
+const bmp_spec plain = {100, 100, 24, 40, 0, 0, -1, -1, 0};
+
+long long stride(const bmp_spec &s) { return (s.w * s.bits + 31) / 32 * 4; }
+
+// Top-left pixel red, bottom-left green, the rest grey; rows bottom-up, at
+// the offset or, when it lies inside the headers, just after them.  Pixels
+// are written only for pictures of sane size: the rest is a hole.
+std::string write_bmp(const char *name, const bmp_spec &s)
+{
+    bytes b;
+    long long offset = s.offset >= 0 ? s.offset : 14 + s.header;
+    long long start = std::max(offset, 14LL + s.header);
+    long long h = s.h < 0 ? -s.h : s.h, pixels = stride(s) * h;
+    add(b, 0x4d42, 2);
+    add(b, offset + pixels, 4);
+    add(b, 0, 4);
+    add(b, offset, 4);
+    add(b, s.header, 4);
+    if (s.header == 12) {
+        add(b, s.w, 2);
+        add(b, s.h, 2);
+        add(b, 1, 2);
+        add(b, s.bits, 2);
+    } else {
+        add(b, s.w, 4);
+        add(b, s.h, 4);
+        add(b, 1, 2);
+        add(b, s.bits, 2);
+        add(b, s.compression, 4);
+        add(b, s.image_size >= 0 ? s.image_size : pixels, 4);
+        add(b, 2835, 4);
+        add(b, 2835, 4);
+        add(b, s.colours, 4);
+        add(b, 0, 4);
+        b.resize(14 + s.header);
+    }
+    if (pixels < (64 << 20) && offset < (1 << 20)) {
+        b.resize(start);
+        for (long long row = h - 1; row >= 0; row--) {
+            for (long long x = 0; x < s.w; x++) {
+                unsigned c = x ? 0x808080 : row == 0 ? 0xff0000 : row == h - 1 ? 0x00ff00 : 0x808080;
+                add(b, c, s.bits / 8);
+            }
+            b.resize(b.size() + stride(s) - s.w * s.bits / 8);
+        }
+    }
+    return write_file(name, b, start + pixels - s.cut);
+}
+
+struct picture_case {
+    const char *what;
+    bmp_spec spec;
+    int w, h;
+    bool exact;
+    const char *cause;   // null: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const picture_case &c) { return os << c.what; }
+
+class PictureCheck : public ::testing::TestWithParam<picture_case> {};
+
+TEST_P(PictureCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
+{
+    picture_case c = GetParam();
+    headless_allegro();
+    std::string path = write_bmp("picture.bmp", c.spec);
+    char why[160] = "";
+    bool ok = check_picture(path.c_str(), c.w, c.h, c.exact, why);
+    if (c.cause) {
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(why, c.cause);
+        return;
+    }
+    ASSERT_TRUE(ok) << why;
+    BITMAP *bmp = NULL;
+    ASSERT_TRUE(c.exact ? load_picture(&bmp, path.c_str(), c.w, c.h) : load_picture_within(&bmp, path.c_str(), c.w, c.h));
+    EXPECT_EQ(bmp->w, c.spec.w);
+    EXPECT_EQ(bmp->h, c.spec.h);
+    EXPECT_EQ(getpixel(bmp, 0, 0) & 0xffffff, makecol32(255, 0, 0));
+    EXPECT_EQ(getpixel(bmp, 0, bmp->h - 1) & 0xffffff, makecol32(0, 255, 0));
+    EXPECT_EQ(getpixel(bmp, 1, 0) & 0xffffff, makecol32(128, 128, 128));
+    destroy_bitmap(bmp);
+}
+
+//                      w, h, bits, header, compression, colours, offset, image size, cut
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureCheck,
+    ::testing::Values(
+        picture_case{"24-bit", plain, 100, 100, true, nullptr},
+        picture_case{"32-bit", {100, 100, 32, 40, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
+        picture_case{"OS/2 header", {100, 100, 24, 12, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
+        picture_case{"a palette before the pixels", {100, 100, 24, 40, 0, 256, 54 + 1024, -1, 0}, 100, 100, true, nullptr},
+        picture_case{"no image size given", {100, 100, 24, 40, 0, 0, -1, 0, 0}, 100, 100, true, nullptr},
+        picture_case{"a small panel", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
+        picture_case{"odd width, padded rows", {99, 3, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
+        picture_case{"version 4 header", {100, 100, 24, 108, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "has a 108-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
+        picture_case{"version 5 header", {100, 100, 24, 124, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
+        picture_case{"odd header size", {100, 100, 24, 44, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "has a header of 44 bytes, not a BMP header"},
+        picture_case{"8-bit", {100, 100, 8, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 8-bit, expected 24 or 32-bit colour"},
+        picture_case{"16-bit OS/2", {100, 100, 16, 12, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 16-bit, expected 24 or 32-bit colour"},
+        picture_case{"RLE8 at 24 bits", {100, 100, 24, 40, 1, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (RLE8, code 1), expected uncompressed pixels"},
+        picture_case{"bit fields", {100, 100, 32, 40, 3, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (bit fields, code 3), expected uncompressed pixels"},
+        picture_case{"PNG inside", {100, 100, 24, 40, 5, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (PNG, code 5), expected uncompressed pixels"},
+        picture_case{"unknown compression", {100, 100, 24, 40, 77, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (unknown, code 77), expected uncompressed pixels"},
+        picture_case{"top-down", {100, -100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is stored top-down (height -100), which Allegro 4 cannot load"},
+        picture_case{"no width", {0, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is 0 x 100 pixels"},
+        picture_case{"negative width", {-5, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is -5 x 100 pixels"},
+        picture_case{"wrong size", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 200 x 96, expected 100 x 100"},
+        picture_case{"wrapping width, sparse", {1431655766, 1, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 1431655766 x 1, expected 100 x 100"},
+        picture_case{"wrapping panel, sparse", {1431655766, 1, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false,
+                     "is 1431655766 x 1, larger than the 612 x 768 it is drawn in"},
+        picture_case{"huge panel, sparse", {26000, 26000, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false,
+                     "is 26000 x 26000, larger than the 612 x 768 it is drawn in"},
+        picture_case{"panel too tall", {612, 769, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false,
+                     "is 612 x 769, larger than the 612 x 768 it is drawn in"},
+        picture_case{"huge palette count", {100, 100, 24, 40, 0, 4000000000u, -1, -1, 0}, 100, 100, true,
+                     "claims a palette of 4000000000 colours, more than 256"},
+        picture_case{"image size lies", {100, 100, 24, 40, 0, 0, -1, 5, 0}, 100, 100, true,
+                     "claims 5 bytes of pixels, but 100 x 100 at 24 bits take 30000"},
+        picture_case{"pixels at offset 0, file 54 bytes short", {100, 100, 24, 40, 0, 0, 0, -1, 54}, 100, 100, true,
+                     "has its pixels at byte 0, inside its 54 bytes of headers"},
+        picture_case{"pixels inside the header", {100, 100, 24, 40, 0, 0, 30, -1, 0}, 100, 100, true,
+                     "has its pixels at byte 30, inside its 54 bytes of headers"},
+        picture_case{"pixels far past the header, sparse", {100, 100, 24, 40, 0, 0, 2000000000, -1, 0}, 100, 100,
+                     true, "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"},
+        picture_case{"one byte short", {100, 100, 24, 40, 0, 0, -1, -1, 1}, 100, 100, true,
+                     "is truncated: 30053 of 30054 bytes"},
+        picture_case{"only the headers", {100, 100, 24, 40, 0, 0, -1, -1, 30000}, 100, 100, true,
+                     "is truncated: 54 of 30054 bytes"},
+        picture_case{"headers cut", {100, 100, 24, 40, 0, 0, -1, -1, 30054 - 30}, 100, 100, true,
+                     "is truncated: 30 of 54 bytes"},
+        picture_case{"OS/2 headers cut", {100, 100, 24, 12, 0, 0, -1, -1, 30026 - 20}, 100, 100, true,
+                     "is truncated: 20 of 26 bytes"},
+        picture_case{"file header cut", {100, 100, 24, 40, 0, 0, -1, -1, 30054 - 10}, 100, 100, true,
+                     "is truncated: 10 of 18 bytes"}));
+
+TEST(PictureCheck, RefusesOtherBytes)
+{
+    char why[160];
+    bytes text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(check_picture(write_file("text.bmp", text).c_str(), 100, 100, true, why));
+    EXPECT_STREQ(why, "not a BMP picture");
+    EXPECT_FALSE(check_picture(write_file("b.bmp", {'B'}).c_str(), 100, 100, true, why));
+    EXPECT_STREQ(why, "not a BMP picture");
+}
+
+// ---- Sounds ----
+
+struct chunk {
+    const char *tag;
+    bytes body;
+};
+
+chunk fmt(unsigned format, unsigned channels, unsigned rate, unsigned bits, int align = -1, unsigned len = 16)
+{
+    bytes b;
+    unsigned a = align >= 0 ? align : channels * bits / 8;
+    add(b, format, 2);
+    add(b, channels, 2);
+    add(b, rate, 4);
+    add(b, rate * a, 4);
+    add(b, a, 2);
+    add(b, bits, 2);
+    b.resize(len);
+    return {"fmt ", b};
+}
+
+const chunk pcm16 = fmt(1, 1, 22050, 16), stereo8 = fmt(1, 2, 11025, 8);
+
+// n bytes of a rising ramp.
+chunk data(size_t n)
+{
+    bytes b(n);
+    for (size_t i = 0; i < n; i++)
+        b[i] = i * 7 & 255;
+    return {"data", b};
+}
+
+struct wav_spec {
+    std::vector<chunk> chunks;
+    long long riff_extra;   // added to the true RIFF length
+    long long data_len;     // > 0: the last chunk is a data header claiming this, over a hole
+};
+
+std::string write_wav(const char *name, const wav_spec &s)
+{
+    bytes b;
+    add(b, "RIFF");
+    add(b, 0, 4);
+    add(b, "WAVE");
+    for (const chunk &c : s.chunks) {
+        add(b, c.tag);
+        add(b, c.body.size(), 4);
+        b.insert(b.end(), c.body.begin(), c.body.end());
+        if (c.body.size() % 2)
+            b.push_back(0);
+    }
+    long long length = b.size();
+    if (s.data_len) {
+        add(b, "data");
+        add(b, s.data_len, 4);
+        length = b.size() + s.data_len;
+    }
+    put(b, 4, length - 8 + s.riff_extra, 4);
+    return write_file(name, b, length);
+}
+
+struct sound_case {
+    const char *what;
+    wav_spec spec;
+    const char *cause;   // null: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const sound_case &c) { return os << c.what; }
+
+class SoundCheck : public ::testing::TestWithParam<sound_case> {};
+
+// The first chunk of the tag.
+const chunk &first(const wav_spec &s, const char *tag)
+{
+    for (const chunk &c : s.chunks)
+        if (!strcmp(c.tag, tag))
+            return c;
+    return s.chunks.back();
+}
+
+TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
+{
+    sound_case c = GetParam();
+    headless_allegro();
+    std::string path = write_wav("sound.wav", c.spec);
+    char why[160] = "";
+    bool ok = check_sound(path.c_str(), 10, why);
+    if (c.cause) {
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(why, c.cause);
+        return;
+    }
+    ASSERT_TRUE(ok) << why;
+    SAMPLE *s = NULL;
+    ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+    const bytes &b = first(c.spec, "fmt ").body;
+    const bytes &d = first(c.spec, "data").body;
+    int channels = b[2], bits = b[14];
+    EXPECT_EQ(s->bits, bits);
+    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);   // as Allegro's own reader sets it
+    EXPECT_EQ(s->freq, (int)(b[4] | b[5] << 8));
+    ASSERT_EQ(s->len * channels * bits / 8, d.size());
+    for (size_t i = 0; i < d.size(); i += bits / 8) {
+        unsigned want = bits == 8 ? d[i] : (d[i] | d[i + 1] << 8) ^ 0x8000;
+        unsigned got = bits == 8 ? ((unsigned char *)s->data)[i] : ((unsigned short *)s->data)[i / 2];
+        ASSERT_EQ(got, want) << "at byte " << i;
+    }
+    destroy_sample(s);
+}
+
+const chunk list_odd = {"LIST", bytes(7, 'x')};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SoundCheck,
+    ::testing::Values(
+        sound_case{"16-bit mono", {{pcm16, data(200)}, 0, 0}, nullptr},
+        sound_case{"8-bit stereo", {{stereo8, data(200)}, 0, 0}, nullptr},
+        sound_case{"an odd chunk and its pad byte first", {{list_odd, pcm16, list_odd, data(200)}, 0, 0}, nullptr},
+        sound_case{"odd 8-bit data, padded, a chunk after", {{fmt(1, 1, 8000, 8), data(201), list_odd}, 0, 0}, nullptr},
+        sound_case{"a format chunk of 18 bytes", {{fmt(1, 2, 44100, 16, -1, 18), data(400)}, 0, 0}, nullptr},
+        sound_case{"two sound data chunks: the first plays", {{pcm16, data(100), data(300)}, 0, 0}, nullptr},
+        sound_case{"10 s exactly", {{fmt(1, 1, 4000, 8), data(40000)}, 0, 0}, nullptr},
+        sound_case{"format chunk of 14 bytes", {{fmt(1, 1, 22050, 16, -1, 14), data(100)}, 0, 0},
+                   "has a format chunk of 14 bytes, shorter than the 16 of PCM"},
+        sound_case{"empty format chunk", {{{"fmt ", {}}, data(100)}, 0, 0},
+                   "has a format chunk of 0 bytes, shorter than the 16 of PCM"},
+        sound_case{"float", {{fmt(3, 1, 22050, 32), data(100)}, 0, 0}, "is not 8 or 16-bit PCM (format 3, 32 bits)"},
+        sound_case{"24-bit", {{fmt(1, 1, 22050, 24), data(99)}, 0, 0}, "is not 8 or 16-bit PCM (format 1, 24 bits)"},
+        sound_case{"extensible", {{fmt(0xfffe, 2, 44100, 16, -1, 40), data(100)}, 0, 0},
+                   "is not 8 or 16-bit PCM (format 65534, 16 bits)"},
+        sound_case{"no channels", {{fmt(1, 0, 22050, 16), data(100)}, 0, 0}, "has 0 channels, expected 1 or 2"},
+        sound_case{"six channels", {{fmt(1, 6, 22050, 16), data(120)}, 0, 0}, "has 6 channels, expected 1 or 2"},
+        sound_case{"rate 0", {{fmt(1, 1, 0, 16), data(100)}, 0, 0}, "has a sample rate of 0 Hz, expected 4000 to 96000"},
+        sound_case{"huge rate", {{fmt(1, 1, 4000000000u, 16), data(100)}, 0, 0},
+                   "has a sample rate of 4000000000 Hz, expected 4000 to 96000"},
+        sound_case{"block align wrong", {{fmt(1, 2, 22050, 16, 2), data(100)}, 0, 0},
+                   "has a block align of 2, but 2 channels of 16 bits take 4"},
+        sound_case{"data before its format", {{data(100), pcm16}, 0, 0}, "has its sound data before its format chunk"},
+        sound_case{"two format chunks", {{pcm16, stereo8, data(100)}, 0, 0}, "has two format chunks"},
+        sound_case{"no sound data", {{pcm16, list_odd}, 0, 0}, "has no sound data chunk"},
+        sound_case{"no format", {{list_odd}, 0, 0}, "has no format chunk"},
+        sound_case{"nothing after WAVE", {{}, 0, 0}, "has no format chunk"},
+        sound_case{"empty sound data", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
+        sound_case{"half a 16-bit frame", {{pcm16, data(101)}, 0, 0},
+                   "has 101 bytes of sound data, not whole frames of 2 bytes"},
+        sound_case{"11 s of sound", {{fmt(1, 1, 4000, 8), data(44000)}, 0, 0}, "lasts 11 s, longer than the 10 s it may"},
+        sound_case{"2 GB of sound, sparse", {{fmt(1, 2, 44100, 16)}, 0, 2000000000}, "lasts 11337 s, longer than the 10 s it may"},
+        sound_case{"RIFF length past the file", {{pcm16, data(100)}, 10, 0}, "is truncated: 144 of 154 bytes"},
+        sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
+                   "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
+        sound_case{"sound data cut short, sparse", {{pcm16}, 0, 0}, "has no sound data chunk"},
+        sound_case{"many chunks", {std::vector<chunk>(70, chunk{"junk", {}}), 0, 0},
+                   "has more than 64 chunks before its sound data"}));
+
+TEST(SoundCheck, RefusesOtherBytesAndCutFiles)
+{
+    char why[160];
+    EXPECT_FALSE(check_sound(write_file("text.wav", {'h', 'e', 'l', 'l', 'o'}).c_str(), 10, why));
+    EXPECT_STREQ(why, "not a WAV sound");
+    std::string path = write_wav("cut.wav", {{pcm16, data(100)}, 0, 0});
+    ASSERT_EQ(truncate(path.c_str(), 80), 0);
+    EXPECT_FALSE(check_sound(path.c_str(), 10, why));
+    EXPECT_STREQ(why, "is truncated: 80 of 144 bytes");
+}
+
+// ---- What is not a plain file ----
+
+struct place_case {
+    const char *what;
+    const char *cause;
+};
+
+std::ostream &operator<<(std::ostream &os, const place_case &c) { return os << c.what; }
+
+class PlaceCheck : public ::testing::TestWithParam<place_case> {};
+
+// Puts the thing named by what at path.
+void make_place(const char *what, const std::string &path)
+{
+    std::filesystem::remove_all(path);
+    std::string w = what;
+    if (w == "folder")
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    else if (w == "named pipe")
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    else if (w == "character device")
+        ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    else if (w == "symbolic link loop")
+        ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0);
+    else if (w == "dangling link")
+        ASSERT_EQ(symlink((path + ".nowhere").c_str(), path.c_str()), 0);
+    else if (w == "empty")
+        write_file(std::filesystem::path(path).filename().c_str(), {});
+    else if (w == "socket") {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a = {};
+        a.sun_family = AF_UNIX;
+        snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        ASSERT_EQ(bind(s, (sockaddr *)&a, sizeof a), 0);
+        close(s);
+    }
+}
+
+// Every kind of data file goes through the same opening: each is refused
+// by what it really is, and none blocks.
+TEST_P(PlaceCheck, RefusesByWhatStandsThere)
+{
+    place_case c = GetParam();
+    headless_allegro();
+    char why[160];
+    std::string path = fixture("place");
+    make_place(c.what, path);
+    EXPECT_FALSE(check_picture(path.c_str(), 100, 100, true, why));
+    EXPECT_STREQ(why, c.cause);
+    EXPECT_FALSE(check_sound(path.c_str(), 10, why));
+    EXPECT_STREQ(why, c.cause);
+    ALFONT_FONT *f = NULL;
+    EXPECT_FALSE(load_font(&f, path.c_str()));
+    std::filesystem::remove_all(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceCheck,
+    ::testing::Values(place_case{"missing", "is missing"}, place_case{"dangling link", "is missing"},
+                      place_case{"empty", "is empty"}, place_case{"folder", "is a folder, not a file"},
+                      place_case{"named pipe", "is a named pipe, not a file"},
+                      place_case{"character device", "is a character device, not a file"},
+                      place_case{"socket", "is a socket, not a file"},
+                      place_case{"symbolic link loop", "cannot be opened: Too many levels of symbolic links"}));
+
+TEST(PlaceCheck, NamesTheCauseOfAPathThatCannotBeOpened)
+{
+    char why[160];
+    std::string file = write_file("plain", {'x'});
+    EXPECT_FALSE(check_sound((file + "/main.wav").c_str(), 10, why));
+    EXPECT_STREQ(why, "cannot be opened: Not a directory");
+}
+
+// Root reads any file, so the check runs in a child that has given up root
+// for nobody, on a file in the private folder it may not enter.
+TEST(PlaceCheck, NamesADeniedPermission)
+{
+    std::string file = write_file("private.wav", {'x'});
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(folder->path.c_str(), 0700), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char why[160] = "";
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        bool ok = check_sound(file.c_str(), 10, why);
+        _exit(!ok && !strcmp(why, "cannot be opened: Permission denied") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// ---- The font ----
+
+bytes real_font() { return read_file(data_path("airstream.ttf")); }
+
+// The table record of tag in an OpenType directory, or npos.
+size_t table_record(const bytes &b, const char *tag)
+{
+    unsigned n = b[4] << 8 | b[5];
+    for (unsigned i = 0; i < n; i++)
+        if (!memcmp(&b[12 + 16 * i], tag, 4))
+            return 12 + 16 * i;
+    return std::string::npos;
+}
+
+size_t table_at(const bytes &b, const char *tag)
+{
+    size_t r = table_record(b, tag);
+    return (size_t)b[r + 8] << 24 | b[r + 9] << 16 | b[r + 10] << 8 | b[r + 11];
+}
+
+void put_be16(bytes &b, size_t at, unsigned v)
+{
+    b[at] = v >> 8;
+    b[at + 1] = v & 255;
+}
+
+struct font_case {
+    const char *what;
+    const char *cause;   // null: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const font_case &c) { return os << c.what; }
+
+class FontCheck : public ::testing::TestWithParam<font_case> {};
+
+// The game's font, damaged the way the case says.
+bytes damaged_font(const std::string &what)
+{
+    bytes b = real_font();
+    if (what == "no '!'") {
+        // The character map's segment holding '!' made to start after it.
+        size_t cmap = table_at(b, "cmap"), sub = cmap + (b[cmap + 8] << 24 | b[cmap + 9] << 16 | b[cmap + 10] << 8 | b[cmap + 11]);
+        unsigned segments = (b[sub + 6] << 8 | b[sub + 7]) / 2;
+        for (unsigned i = 0; i < segments; i++) {
+            size_t end = sub + 14 + 2 * i, start = end + 2 * segments + 2;
+            if ((b[start] << 8 | b[start + 1]) <= '!' && (b[end] << 8 | b[end + 1]) >= '!')
+                put_be16(b, start, '!' + 1);
+        }
+    } else if (what == "huge em")
+        put_be16(b, table_at(b, "head") + 18, 16384);
+    else if (what == "tiny em")
+        put_be16(b, table_at(b, "head") + 18, 16);
+    else if (what == "huge ascender") {
+        put_be16(b, table_at(b, "hhea") + 4, 30000);
+        put_be16(b, table_at(b, "OS/2") + 68, 30000);
+        put_be16(b, table_at(b, "OS/2") + 74, 30000);
+    }
+    else if (what == "cut tables")
+        b.resize(b.size() / 2);
+    return b;
+}
+
+TEST_P(FontCheck, RefusesWithItsCauseOrDrawsTheGamesTexts)
+{
+    font_case c = GetParam();
+    headless_allegro();
+    std::string path = write_file("font.ttf", damaged_font(c.what));
+    testing::internal::CaptureStderr();
+    ALFONT_FONT *f = NULL;
+    bool ok = load_font(&f, path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.cause) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(err, "tavuna: " + path + ": " + c.cause + "\n");
+        return;
+    }
+    ASSERT_TRUE(ok) << err;
+    EXPECT_EQ(err, "");
+    for (int i = 0; i < game_text_height_count; i++)
+        EXPECT_EQ(alfont_set_font_size(f, game_text_heights[i]), 0);
+    alfont_destroy_font(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontCheck,
+                         ::testing::Values(font_case{"the game's font", nullptr},
+                                           font_case{"no '!'", "has no character '!' for the game's texts"},
+                                           font_case{"huge em", "has damaged metrics: ascender 735, descender -200 for an em of 16384 units"},
+                                           font_case{"tiny em", "has damaged metrics: ascender 735, descender -200 for an em of 16 units"},
+                                           font_case{"huge ascender", "has damaged metrics: ascender 30000, descender -200 for an em of 1000 units"},
+                                           font_case{"cut tables", "is truncated: 27714 of 38097 bytes"}));
+
+const char bitmap_font[] = "STARTFONT 2.1\nFONT -misc-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                           "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+                           "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\n"
+                           "DWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n18\n24\n42\n7E\n42\n42\n42\n00\nENDCHAR\nENDFONT\n";
+
+TEST(FontCheck, RefusesOtherKindsOfFile)
+{
+    headless_allegro();
+    struct {
+        const char *name;
+        bytes b;
+        long long length;
+        const char *cause;
+    } cases[] = {
+        {"bitmap.bdf", bytes(bitmap_font, bitmap_font + sizeof bitmap_font - 1), -1,
+         "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"},
+        {"text.ttf", {'h', 'e', 'l', 'l', 'o'}, -1, "not a font FreeType can open"},
+        {"huge.ttf", real_font(), 17 << 20, "is 17825792 bytes, more than a font of 16 MB"},
+    };
+    for (auto &c : cases) {
+        std::string path = write_file(c.name, c.b, c.length);
+        testing::internal::CaptureStderr();
+        ALFONT_FONT *f = NULL;
+        EXPECT_FALSE(load_font(&f, path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "tavuna: " + path + ": " + c.cause + "\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The font check's list holds every character of every text the game draws:
+// the string literals of the drawing calls and of the menu and options
+// tables in the game's sources.
+TEST(GameCharacters, CoverEveryTextTheGameDraws)
+{
+    const char *const sources[] = {"game.cpp", "hud.cpp", "menu.cpp", "options.cpp", "race.cpp"};
+    int texts = 0;
+    for (const char *name : sources) {
+        bytes src = read_file(std::string(GAME_SOURCE_DIR) + "/" + name);
+        ASSERT_FALSE(src.empty()) << name;
+        std::string all(src.begin(), src.end());
+        for (size_t at = 0, end; at < all.size(); at = end + 1) {
+            end = all.find('\n', at);
+            if (end == std::string::npos)
+                end = all.size();
+            std::string line = all.substr(at, end - at);
+            size_t first = line.find_first_not_of(' ');
+            bool drawn = line.find("alfont_text") != std::string::npos || line.find("winner_screen(\"") != std::string::npos ||
+                         (first != std::string::npos && line.compare(first, 2, "{\"") == 0);
+            if (!drawn || line.compare(first == std::string::npos ? 0 : first, 2, "//") == 0)
+                continue;
+            for (size_t q = line.find('"'); q != std::string::npos; q = line.find('"', q + 1)) {
+                size_t close = line.find('"', q + 1);
+                std::string text = line.substr(q + 1, close - q - 1);
+                texts++;
+                for (size_t i = 0; i < text.size(); i++) {
+                    if (text[i] == '%') {
+                        i++;   // a conversion: its digits are in the list
+                        continue;
+                    }
+                    if (text[i] != ' ') {
+                        EXPECT_NE(strchr(game_characters, text[i]), nullptr)
+                            << name << ": '" << text[i] << "' of \"" << text << '"';
+                    }
+                }
+                q = close;
+            }
+        }
+    }
+    EXPECT_GT(texts, 40) << "the sources no longer read as expected";
+}
+
+} // namespace
