@@ -59,8 +59,9 @@ static int lose_display(Display *)
     end_for_display("tavuna: lost the connection to the display\n");
 }
 
-// Allegro makes no request that may fail, so a refused one means the
-// display took something from under the game, its window say.
+// Allegro sets no error handler of its own: Xlib's default, which prints
+// and calls exit(), already ended the game on any refused request.  One
+// means the display took something from under the game, its window say.
 static int refuse_request(Display *d, XErrorEvent *e)
 {
     char what[80], line[160];
