@@ -8,6 +8,7 @@
 #include "datafile.h"
 #include "game.h"
 #include "menu.h"
+#include "pads.h"
 #include "race.h"
 #include "timer.h"
 
@@ -219,6 +220,7 @@ bool startup()
     install_keyboard();
     install_mouse();
     install_timer();
+    install_pads();
     if (!set_screen_mode())
         return false;
     install_sound_quietly();
