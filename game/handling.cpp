@@ -29,7 +29,10 @@ static void move(BOAT *b)
     b->y = b->y + sin(theta) * b->yv;
 }
 
-controls keys_held(const keymap &k) { return {key[k.thrust] != 0, key[k.brake] != 0, key[k.left] != 0, key[k.right] != 0}; }
+controls keys_held(const keymap &k)
+{
+    return {key[k.thrust] != 0, key[k.brake] != 0, key[k.left] != 0, key[k.right] != 0};
+}
 
 controls either(const controls &a, const controls &b)
 {
