@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "autopilot.h"
+#include "controls_text.h"
 #include "fake_pads.h"
 #include "game.h"
 #include "handling.h"
@@ -14,16 +15,6 @@
 #include "race.h"
 
 namespace {
-
-std::string shown(const controls &c)
-{
-    std::string s;
-    s += c.thrust ? "thrust " : "";
-    s += c.brake ? "brake " : "";
-    s += c.left ? "left " : "";
-    s += c.right ? "right " : "";
-    return s.empty() ? "none" : s.substr(0, s.size() - 1);
-}
 
 // A pad laid out as Allegro's Linux driver lays out the kernel's axes: two
 // to a stick in order, a last odd one alone.

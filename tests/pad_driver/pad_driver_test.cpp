@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "controls_text.h"
 #include "pads.h"
 
 extern "C" {
@@ -75,16 +76,6 @@ int ioctl(int fd, unsigned long request, ...) noexcept
 namespace {
 
 _DRIVER_INFO *linux_drivers() { return _linux_joystick_driver_list; }
-
-std::string shown(const controls &c)
-{
-    std::string s;
-    s += c.thrust ? "thrust " : "";
-    s += c.brake ? "brake " : "";
-    s += c.left ? "left " : "";
-    s += c.right ? "right " : "";
-    return s.empty() ? "none" : s.substr(0, s.size() - 1);
-}
 
 class PadDriver : public ::testing::Test {
 protected:
