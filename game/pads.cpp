@@ -2,15 +2,21 @@
 #include "pads.h"
 
 // What Allegro's Linux driver makes of a pad: it takes the kernel's axes
-// (/dev/input/jsN) in order, two to a stick, a last odd one alone, as
-// position -127..127.  The kernel lists axes by kind: the left stick's x
-// and y first, then the triggers and the right stick (an Xbox 360 pad:
-// x, y, left trigger, right x, right y, right trigger) and the d-pad's
-// hat last.  So stick 0 is the left stick (on a pad of two axes, its
-// d-pad), the last pair of axes is the d-pad, and the axes between are
-// left alone: a trigger at rest reads -127, full lock.  Buttons come in
-// the kernel's order too: A / cross first and B / circle second on the
-// common pads.
+// (/dev/input/jsN) in order, two to a stick, a last odd one alone, at
+// positions -127..127.  The kernel lists axes by kind: the left stick's x
+// and y first, then the triggers and the right stick, the d-pad's hat
+// last.  An Xbox 360 pad (xpad) and a DualShock 4 both give left x, y,
+// left trigger, right x, right y, right trigger, hat x, y: four sticks,
+// the triggers paired with the right stick; an SNES-style pad gives its
+// d-pad as its only two axes.  So stick 0 steers, the last pair of axes
+// is the d-pad, and the axes between are left alone: a trigger at rest
+// reads -127, full lock.  Where a pad's d-pad comes as buttons (Xbox 360
+// wireless, DualShock 3) the last pair is the right stick's y and the
+// right trigger, and the stick's y steers too.  Buttons come in the
+// kernel's order: A / cross first, B / circle second.
+//
+// The dead zone is on the position, so its edge is the same whatever the
+// driver's own flags d1 and d2 make of a quarter.
 
 static bool pushed_left(const JOYSTICK_AXIS_INFO *a) { return a && a->pos < -pad_dead_zone; }
 static bool pushed_right(const JOYSTICK_AXIS_INFO *a) { return a && a->pos > pad_dead_zone; }
