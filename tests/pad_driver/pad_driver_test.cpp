@@ -1,76 +1,22 @@
-// The game's pad calls on Allegro's real Linux joystick driver, headless.
-// The driver reads /dev/input/jsN; here it reads named pipes instead, given
-// to it through its own device setting, and the three questions it asks a
-// joystick (version, axes, buttons) are answered by a stand-in for ioctl.
-// What the test writes into a pipe is what the kernel's joystick device
-// sends: events of a button or an axis, -32767..32767.
+// The game's pad calls on Allegro's real Linux joystick driver, headless,
+// fed by fake devices.
 #include <allegro.h>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/joystick.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "controls_text.h"
+#include "fake_js.h"
 #include "pads.h"
 
 extern "C" {
 // The Linux driver's list, which Allegro's X system hands out; the system
 // without devices has only "no joystick".
 extern _DRIVER_INFO _linux_joystick_driver_list[];
-}
-
-namespace {
-
-struct fake_pad {
-    std::string path;
-    int axes, buttons;
-    ino_t ino;
-    int fd;   // the kernel's end
-};
-std::vector<fake_pad> fakes;
-
-const fake_pad *fake_of(int fd)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return nullptr;
-    for (const fake_pad &f : fakes)
-        if (f.ino == st.st_ino)
-            return &f;
-    return nullptr;
-}
-
-} // namespace
-
-int ioctl(int fd, unsigned long request, ...) noexcept
-{
-    va_list ap;
-    va_start(ap, request);
-    void *arg = va_arg(ap, void *);
-    va_end(ap);
-    if (const fake_pad *f = fake_of(fd)) {
-        if (request == JSIOCGVERSION)
-            *(unsigned *)arg = JS_VERSION;
-        else if (request == JSIOCGAXES)
-            *(unsigned char *)arg = f->axes;
-        else if (request == JSIOCGBUTTONS)
-            *(unsigned char *)arg = f->buttons;
-        else {
-            errno = ENOTTY;
-            return -1;
-        }
-        return 0;
-    }
-    static auto real = (int (*)(int, unsigned long, ...))dlsym(RTLD_NEXT, "ioctl");
-    return real(fd, request, arg);
 }
 
 namespace {
@@ -98,14 +44,13 @@ protected:
         for (int i = 0; i < 2; i++)
             device(i, dir + "/none");
     }
+    std::vector<int> pads;   // the kernel's ends, by pad
+
     void TearDown() override
     {
         remove_joystick();
-        for (fake_pad &f : fakes) {
-            close(f.fd);
-            unlink(f.path.c_str());
-        }
-        fakes.clear();
+        for (int fd : pads)
+            fake_js_remove(fd);
         unlink((dir + "/not_a_pad").c_str());
         rmdir(dir.c_str());
     }
@@ -115,30 +60,15 @@ protected:
         snprintf(name, sizeof name, "joystick_device_%d", n);
         set_config_string("joystick", name, path.c_str());
     }
-    // Pad n as the kernel shows it, every axis at 0 but those given at -32767
-    // (the analogue triggers at rest), as the events sent on opening.
-    void plug(int n, int axes, int buttons, std::vector<int> at_minus = {})
+    void plug(int n, int axes, int buttons, std::initializer_list<int> at_minus = {})
     {
         std::string path = dir + "/js" + std::to_string(n);
-        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
-        struct stat st;
-        fstat(fd, &st);
-        fakes.push_back({path, axes, buttons, st.st_ino, fd});
+        int fd = fake_js(path, axes, buttons, at_minus);
+        ASSERT_GE(fd, 0) << path;
+        pads.push_back(fd);
         device(n, path);
-        for (int b = 0; b < buttons; b++)
-            send(n, JS_EVENT_BUTTON | JS_EVENT_INIT, b, 0);
-        for (int a = 0; a < axes; a++)
-            send(n, JS_EVENT_AXIS | JS_EVENT_INIT, a, 0);
-        for (int a : at_minus)
-            send(n, JS_EVENT_AXIS | JS_EVENT_INIT, a, -32767);
     }
-    void send(int n, int type, int number, int value)
-    {
-        js_event e = {0, (__s16)value, (__u8)type, (__u8)number};
-        ASSERT_EQ(write(fakes[n].fd, &e, sizeof e), (ssize_t)sizeof e);
-    }
+    void send(int n, int type, int number, int value) { ASSERT_TRUE(fake_js_send(pads[n], type, number, value)); }
     // Start-up's pad call with stderr caught; what it wrote is returned.
     std::string install_caught()
     {
