@@ -29,33 +29,43 @@ static void move(BOAT *b)
     b->y = b->y + sin(theta) * b->yv;
 }
 
-static void change_speed(BOAT *b, const keymap &k)
+controls keys_held(const keymap &k)
 {
-    if (key[k.thrust]) {
+    return {key[k.thrust] != 0, key[k.brake] != 0, key[k.left] != 0, key[k.right] != 0};
+}
+
+controls either(const controls &a, const controls &b)
+{
+    return {a.thrust || b.thrust, a.brake || b.brake, a.left || b.left, a.right || b.right};
+}
+
+static void change_speed(BOAT *b, const controls &c)
+{
+    if (c.thrust) {
         if (b->xv < b->maxspeed && b->yv < b->maxspeed) {
             b->xv += b->speedup;
             b->yv += b->speedup;
         }
         return;
     }
-    if (key[k.brake])
+    if (c.brake)
         drag(b);
     drag(b);
 }
 
-static void steer(BOAT *b, const keymap &k)
+static void steer(BOAT *b, const controls &c)
 {
-    if (key[k.left])
+    if (c.left)
         b->rot -= b->rotate;
-    if (key[k.right])
+    if (c.right)
         b->rot += b->rotate;
 }
 
 // The move uses the speed found at the start of the step; the new speed
 // and heading act from the next frame.
-void handle(BOAT *b, const keymap &k)
+void handle(BOAT *b, const controls &c)
 {
     move(b);
-    change_speed(b, k);
-    steer(b, k);
+    change_speed(b, c);
+    steer(b, c);
 }

@@ -8,7 +8,13 @@ struct keymap { int thrust, brake, left, right; };
 extern const keymap player1_keys;   // the arrow keys
 extern const keymap player2_keys;   // W, S, A and D
 
-void handle(BOAT *b, const keymap &k);
+// The four controls as one player holds them this frame, from the keys,
+// a pad or both.
+struct controls { bool thrust, brake, left, right; };
+controls keys_held(const keymap &k);
+controls either(const controls &a, const controls &b);
+
+void handle(BOAT *b, const controls &c);
 void drag(BOAT *b);
 double radians(float degrees);
 

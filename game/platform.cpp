@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include "alfont.h"
 #include "datafile.h"
+#include "pads.h"
 #include "platform.h"
 
 volatile sig_atomic_t quit_requested;
@@ -270,6 +271,7 @@ bool start_platform()
     install_keyboard();
     install_mouse();
     install_timer();
+    install_pads();
     if (!set_screen_mode())
         return false;
     install_sound_quietly();

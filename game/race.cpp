@@ -3,6 +3,7 @@
 #include "game.h"
 #include "handling.h"
 #include "hud.h"
+#include "pads.h"
 #include "platform.h"
 #include "race.h"
 #include "timer.h"
@@ -71,15 +72,19 @@ static race_exit race_end()
     return race_goes_on;
 }
 
+// A control counts as held when its key or its pad control is held.
+static controls held(const keymap &k, int pad) { return either(keys_held(k), pad_held(pad)); }
+
 race_exit race_frame()
 {
+    poll_pads();
     if (key[KEY_ESC] || quit_requested)
         return race_to_exit;
     probe(&boat);
-    handle(&boat, player1_keys);
+    handle(&boat, held(player1_keys, 0));
     if (game_mode == mode_multiplayer) {
         probe(&super);
-        handle(&super, player2_keys);
+        handle(&super, held(player2_keys, 1));
         draw_split_views();
     } else {
         draw_single_view();

@@ -26,7 +26,7 @@ protected:
     void frames(int n)
     {
         for (int i = 0; i < n; i++)
-            handle(&b, player1_keys);
+            handle(&b, keys_held(player1_keys));
     }
 };
 
@@ -187,20 +187,20 @@ TEST_F(HandlingTest, EachPlayerHasHisOwnKeys)
     for (auto &m : maps) {
         SetUp();
         key[m.thrust] = key[m.left] = 1;
-        handle(&b, *m.keys);
+        handle(&b, keys_held(*m.keys));
         EXPECT_EQ(b.xv, 0.05f);
         EXPECT_EQ(b.rot, -51.5f);
         release_input();
         key[m.brake] = key[m.right] = 1;
         b.xv = b.yv = 1;
-        handle(&b, *m.keys);
+        handle(&b, keys_held(*m.keys));
         EXPECT_EQ(b.xv, 1 - 0.08f - 0.08f);
         EXPECT_EQ(b.rot, -50);
     }
     // The other player's keys do nothing.
     SetUp();
     key[KEY_W] = key[KEY_A] = 1;
-    handle(&b, player1_keys);
+    handle(&b, keys_held(player1_keys));
     EXPECT_EQ(b.xv, 0);
     EXPECT_EQ(b.rot, -50);
 }

@@ -48,10 +48,6 @@ inline double angle_between(double a, double b)
 // searching only a little ahead so the crossing of the figure-eight does
 // not make it jump branches, and aims at a point further on.  Speed is
 // held lower where the line bends ahead.
-struct controls {
-    bool thrust, brake, left, right;
-};
-
 struct autopilot {
     const std::vector<point> &line;
     BOAT *b;

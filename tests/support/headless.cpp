@@ -39,6 +39,9 @@ void release_input()
         key[i] = 0;
     mouse_x = mouse_y = 0;
     mouse_b = 0;
+    num_joysticks = 0;
+    for (int i = 0; i < MAX_JOYSTICKS; i++)
+        joy[i] = JOYSTICK_INFO{};
 }
 
 void fresh_race(int mode)

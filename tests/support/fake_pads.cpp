@@ -1,0 +1,7 @@
+#include "fake_pads.h"
+#include "pads.h"
+
+int pad_polls;
+
+void install_pads() {}
+void poll_pads() { pad_polls++; }
