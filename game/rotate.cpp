@@ -1,20 +1,21 @@
 #include <cmath>
 #include <cstdint>
+#include <vector>
 #include "rotate.h"
 
-// Maps every pixel of a w x h destination back to its source pixel: read
-// and write are the pixel calls, direct or through Allegro's checks.
-template <class Read, class Write>
-static void map_back(int w, int h, float cosine, float sine, int magenta, Read read, Write write)
+// Maps every pixel of a w x h destination back to its source pixel through
+// Allegro's checked pixel calls.
+static void map_back_checked(BITMAP *bmp, BITMAP *tmp, float cosine, float sine, int magenta)
 {
+    int w = bmp->w, h = bmp->h;
     for (int x = 0; x < w; x++) {
         for (int y = 0; y < h; y++) {
             float sx, sy;
             rot(x, y, w / 2, h / 2, cosine, sine, &sx, &sy);
             if (sx < 0 || sy < 0 || sx > w - 1 || sy > h - 1)
-                write(x, y, magenta);
+                putpixel(tmp, x, y, magenta);
             else
-                write(x, y, read((int)sx, (int)sy));
+                putpixel(tmp, x, y, getpixel(bmp, (int)sx, (int)sy));
         }
     }
 }
@@ -28,24 +29,52 @@ static bool direct_pixels(BITMAP *bmp, BITMAP *tmp)
            bitmap_color_depth(tmp) == 32 && tmp->w >= bmp->w && tmp->h >= bmp->h;
 }
 
+// The same mapping row by row through the row pointers.  Of rot()'s four
+// products each depends on the column or the row alone, so they are formed
+// once per column and per row; rot() rounds every product to a float
+// before it adds, so the sums below are exactly its sums.
+static void map_back_direct(BITMAP *bmp, BITMAP *tmp, float cosine, float sine, int magenta)
+{
+    int w = bmp->w, h = bmp->h, cx = w / 2, cy = h / 2;
+    std::vector<float> products(2 * (w + h));
+    float *x_cos = products.data(), *x_sin = x_cos + w, *y_cos = x_sin + w, *y_sin = y_cos + h;
+    for (int x = 0; x < w; x++) {
+        float tx = x - cx;
+        x_cos[x] = tx * cosine;
+        x_sin[x] = tx * sine;
+    }
+    for (int y = 0; y < h; y++) {
+        float ty = y - cy;
+        y_cos[y] = ty * cosine;
+        y_sin[y] = ty * sine;
+    }
+    for (int y = 0; y < h; y++) {
+        int32_t *out = (int32_t *)tmp->line[y];
+        for (int x = 0; x < w; x++) {
+            float mx = x_cos[x] - y_sin[y];
+            float my = x_sin[x] + y_cos[y];
+            float sx = cx + mx, sy = cy + my;
+            if (sx < 0 || sy < 0 || sx > w - 1 || sy > h - 1)
+                out[x] = magenta;
+            else
+                out[x] = ((int32_t *)bmp->line[(int)sy])[(int)sx];
+        }
+    }
+}
+
 // Turns bmp by angle degrees (clockwise on screen) about its centre pixel
 // into tmp, nearest pixel, onto magenta.  Each destination pixel is mapped
 // back to the source point that lands on it, hence the negated angle.
 void rotate(BITMAP *bmp, BITMAP *tmp, float angle)
 {
-    int w = bmp->w, h = bmp->h;
     int magenta = makecol_depth(bitmap_color_depth(tmp), 255, 0, 255);
     clear_to_color(tmp, magenta);
     float sine = sin(-angle * 0.01745329252);
     float cosine = cos(-angle * 0.01745329252);
     if (direct_pixels(bmp, tmp))
-        map_back(
-            w, h, cosine, sine, magenta, [bmp](int x, int y) { return ((int32_t *)bmp->line[y])[x]; },
-            [tmp](int x, int y, int c) { ((int32_t *)tmp->line[y])[x] = c; });
+        map_back_direct(bmp, tmp, cosine, sine, magenta);
     else
-        map_back(
-            w, h, cosine, sine, magenta, [bmp](int x, int y) { return getpixel(bmp, x, y); },
-            [tmp](int x, int y, int c) { putpixel(tmp, x, y, c); });
+        map_back_checked(bmp, tmp, cosine, sine, magenta);
 }
 
 // Single precision throughout: at multiples of 90 degrees the rounding of

@@ -2,8 +2,10 @@
 // drawing shows: the split views composed from two windows instead of a
 // whole world picture, and rotation reading and writing 32-bit pixels
 // directly instead of through Allegro's checked calls.
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 #include "game.h"
 #include "headless.h"
 #include "rotate.h"
@@ -83,6 +85,45 @@ TEST_F(FrameEquivalenceTest, DirectRotationMatchesCheckedPixelCalls)
     destroy_bitmap(src);
     destroy_bitmap(direct);
     destroy_bitmap(checked);
+}
+
+// The direct turn forms rot()'s products once per column and row: the
+// source pixel it takes must be the one rot() gives, for sources square,
+// odd-sized and oblong, a larger destination, and angles at and next to
+// the multiples of 90 degrees, where float rounding decides the pixel.
+TEST_F(FrameEquivalenceTest, DirectRotationTakesTheSourcePixelRotGives)
+{
+    const struct {
+        int w, h, dest_w, dest_h;
+    } sizes[] = {{100, 100, 100, 100}, {99, 99, 99, 99}, {100, 60, 100, 60}, {37, 81, 120, 110}};
+    std::vector<float> angles = {0, 90, 180, 270, 360, -90, -180, 450, 720, 45, -45, 89.999f, 90.001f, 179.99f};
+    srand(11);
+    for (int i = 0; i < 300; i++)
+        angles.push_back((rand() % 2000000) / 1000.0f - 1000);
+    for (auto &sz : sizes) {
+        BITMAP *src = create_bitmap_ex(32, sz.w, sz.h);
+        for (int x = 0; x < sz.w; x++)
+            for (int y = 0; y < sz.h; y++)
+                putpixel(src, x, y, makecol32(x, y, (x * 7 + y) & 255));
+        BITMAP *dest = create_bitmap_ex(32, sz.dest_w, sz.dest_h);
+        int magenta = makecol32(255, 0, 255);
+        for (float angle : angles) {
+            rotate(src, dest, angle);
+            float sine = sin(-angle * 0.01745329252), cosine = cos(-angle * 0.01745329252);
+            for (int x = 0; x < sz.dest_w; x++)
+                for (int y = 0; y < sz.dest_h; y++) {
+                    int want = magenta;
+                    float sx, sy;
+                    rot(x, y, sz.w / 2, sz.h / 2, cosine, sine, &sx, &sy);
+                    if (x < sz.w && y < sz.h && !(sx < 0 || sy < 0 || sx > sz.w - 1 || sy > sz.h - 1))
+                        want = getpixel(src, (int)sx, (int)sy);
+                    ASSERT_EQ(getpixel(dest, x, y), want)
+                        << sz.w << "x" << sz.h << " at " << angle << " degrees, pixel " << x << "," << y;
+                }
+        }
+        destroy_bitmap(src);
+        destroy_bitmap(dest);
+    }
 }
 
 } // namespace
