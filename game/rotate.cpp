@@ -48,13 +48,15 @@ static void map_back_direct(BITMAP *bmp, BITMAP *tmp, float cosine, float sine, 
         y_cos[y] = ty * cosine;
         y_sin[y] = ty * sine;
     }
+    float right = w - 1, bottom = h - 1;
     for (int y = 0; y < h; y++) {
         int32_t *out = (int32_t *)tmp->line[y];
+        float ys = y_sin[y], yc = y_cos[y];
         for (int x = 0; x < w; x++) {
-            float mx = x_cos[x] - y_sin[y];
-            float my = x_sin[x] + y_cos[y];
+            float mx = x_cos[x] - ys;
+            float my = x_sin[x] + yc;
             float sx = cx + mx, sy = cy + my;
-            if (sx < 0 || sy < 0 || sx > w - 1 || sy > h - 1)
+            if (sx < 0 || sy < 0 || sx > right || sy > bottom)
                 out[x] = magenta;
             else
                 out[x] = ((int32_t *)bmp->line[(int)sy])[(int)sx];
