@@ -3,12 +3,15 @@
 // and the menu passes.  Headless, into memory bitmaps, on the real data and
 // text layer; the fake timer makes every wait free.
 //
-// Usage: frame_bench [frames per measurement, default 2000]
+// Usage: frame_bench [frames per measurement, default 2000] [row]
+// With a row's name (as the table shows it, "Practice", "menu: options"...)
+// only the floor and that row are measured: one part of the work to profile.
 #include <algorithm>
 #include <allegro.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include "game.h"
 #include "headless.h"
@@ -118,6 +121,10 @@ ALFONT_FONT *font_at(int height)
     return f;
 }
 
+const char *only_row = nullptr;   // measure just this row besides the floor
+
+bool wanted(const char *what) { return !only_row || strcmp(only_row, what) == 0; }
+
 void print_row(const char *what, figures f, double floor)
 {
     printf("| %-22s | %9.1f | %9.1f | %6.2f |\n", what, f.median, f.p99, f.median / floor);
@@ -128,6 +135,7 @@ void print_row(const char *what, figures f, double floor)
 int main(int argc, char **argv)
 {
     int n = argc > 1 ? atoi(argv[1]) : 2000;
+    only_row = argc > 2 ? argv[2] : nullptr;
     load_headless_game();
     if (!pump || !ostrov || !mb) {
         fprintf(stderr, "frame_bench: the game's data did not load\n");
@@ -139,9 +147,11 @@ int main(int argc, char **argv)
     printf("| %-22s | %9s | %9s | %6s |\n", "what", "median", "p99", "floor×");
     printf("|%s|%s|%s|%s|\n", "------------------------", "-----------", "-----------", "--------");
     print_row("floor", floor, floor.median);
-    int bounces[3];
+    int bounces[3] = {0, 0, 0};
     int modes[] = {mode_practice, mode_carrier, mode_multiplayer};
     for (int m = 0; m < 3; m++) {
+        if (!wanted(mode_name(modes[m])))
+            continue;
         figures f = race_frames(modes[m], n, &bounces[m]);
         print_row(mode_name(modes[m]), f, floor.median);
     }
@@ -149,19 +159,24 @@ int main(int argc, char **argv)
     // The HUD as a Practice frame draws it, then its parts.
     fresh_race(mode_practice);
     boat.round = 1;
-    figures hud = measure(n, [](int) { draw_hud(); });
-    figures panel_only = measure(n, [](int) { draw_sprite(mb, ::panel, 412, 0); });
-    warm_fonts w = {font_at(75), font_at(20), font_at(35)};
-    figures warm = measure(n, [&](int) { hud_texts_warm(w); });
-    print_row("HUD", hud, floor.median);
-    print_row("HUD panel", panel_only, floor.median);
-    print_row("HUD texts, warm glyphs", warm, floor.median);
+    figures hud{}, panel_only{}, warm{};
+    if (wanted("HUD"))
+        print_row("HUD", hud = measure(n, [](int) { draw_hud(); }), floor.median);
+    if (wanted("HUD panel"))
+        print_row("HUD panel", panel_only = measure(n, [](int) { draw_sprite(mb, ::panel, 412, 0); }), floor.median);
+    if (wanted("HUD texts, warm glyphs")) {
+        warm_fonts w = {font_at(75), font_at(20), font_at(35)};
+        print_row("HUD texts, warm glyphs", warm = measure(n, [&](int) { hud_texts_warm(w); }), floor.median);
+    }
 
     menu_screen screens[] = {main_menu, mode_menu, options_screen, credits_screen};
     const char *screen_names[] = {"menu: main", "menu: mode", "menu: options", "menu: credits"};
     for (int s = 0; s < 4; s++)
-        print_row(screen_names[s], measure(n, [&](int) { menu_pass(screens[s]); }), floor.median);
+        if (wanted(screen_names[s]))
+            print_row(screen_names[s], measure(n, [&](int) { menu_pass(screens[s]); }), floor.median);
 
+    if (only_row)
+        return 0;
     double texts = hud.median - panel_only.median;
     printf("\nHUD texts: %.1f us a frame, of which %.1f us (%.0f%%) is FreeType loading and rendering\n"
            "the glyphs anew after each of the three height changes.\n",

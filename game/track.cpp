@@ -20,16 +20,19 @@ void reset_lap_starts()
 static clock_time *lap_start(BOAT *b) { return b == &boat ? &boat_lap_start : &super_lap_start; }
 
 // Turns the bow-marker template to the heading and finds its marker; the
-// last match of the column-by-column scan wins.
+// last match of the column-by-column scan wins.  That is the marker pixel
+// with the greatest x and, in its column, the greatest y, so the scan runs
+// from the far end and stops at the first match.
 void bow_offset(float heading)
 {
     rotate(wp, bc, heading);
     // bc is a 32-bit memory bitmap, so its rows are read directly.
-    for (int x = 0; x < bc->w; x++)
-        for (int y = 0; y < bc->h; y++)
+    for (int x = bc->w - 1; x >= 0; x--)
+        for (int y = bc->h - 1; y >= 0; y--)
             if (getr32(((int32_t *)bc->line[y])[x]) == 254) {
                 gx = x;
                 gy = y;
+                return;
             }
 }
 

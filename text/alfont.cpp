@@ -5,7 +5,10 @@
 
 #include FT_GLYPH_H
 
+#include <allegro/internal/aintern.h>
+
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -639,23 +642,64 @@ static void build_palette(int pal[256], int color, int backg)
         pal[i] = makecol((r0 * 256 + i * dr) >> 8, (g0 * 256 + i * dg) >> 8, (b0 * 256 + i * db) >> 8);
 }
 
-/* One translucent pixel drawn with the blender for its coverage v: solid
- * for full coverage, translucent with alpha v otherwise.  *mode_v is the
- * coverage the drawing mode was last set for in this call (-1 before the
- * first pixel); nothing else changes the mode while a call draws, so it
- * is set again only when the coverage changes. */
-static void blend_pixel(BITMAP *bmp, int px, int py, int color, int v, int *mode_v)
+/* How one core call puts its pixels.  On a 32-bit memory bitmap putpixel
+ * only stores the colour in the bitmap's row, or under the translucent
+ * mode the blend of it with the pixel there: the layer then does the same
+ * itself, straight into the row, instead of calling Allegro per pixel. */
+struct ink {
+    int color, backg;
+    const int *pal; /* opaque anti-aliased text: coverage to colour */
+    bool direct;    /* pixels stored through the bitmap's row pointers */
+    int mode_v;     /* plain calls: coverage the drawing mode was last set for, -1 none */
+    int blend_v;    /* direct translucent pixels: the last partial coverage drawn, -1 none */
+};
+
+/* The transparent anti-aliased core sets the drawing mode for its pixels
+ * itself; the other cores draw in the current mode, which must be solid
+ * for a pixel to be a plain store. */
+static bool direct_pixels(BITMAP *bmp, bool sets_own_mode)
 {
-    if (v != *mode_v) {
+    return is_memory_bitmap(bmp) && bitmap_color_depth(bmp) == 32 &&
+           (sets_own_mode || _drawing_mode == DRAW_MODE_SOLID);
+}
+
+/* Colour x laid over pixel y with alpha n, exactly as Allegro's translucent
+ * blender computes it for 24- and 32-bit pixels: red and blue in one
+ * product, green in another, the top byte cleared.  The arithmetic is its
+ * own, unsigned long wrap-around included, so that every value matches. */
+static uint32_t trans_blend(unsigned long x, unsigned long y, unsigned long n)
+{
+    if (n)
+        n++;
+    unsigned long rb = ((x & 0xFF00FF) - (y & 0xFF00FF)) * n / 256 + y;
+    unsigned long g = ((x & 0xFF00) - (y & 0xFF00)) * n / 256 + (y & 0xFF00);
+    return (uint32_t)((rb & 0xFF00FF) | (g & 0xFF00));
+}
+
+/* One translucent pixel drawn with the blender for its coverage v: solid
+ * for full coverage, translucent with alpha v otherwise.  The mode is set
+ * again only when the coverage changes: nothing else changes it while a
+ * call draws. */
+static void blend_pixel(BITMAP *bmp, int px, int py, int v, ink *k)
+{
+    if (v != k->mode_v) {
         if (v == 255) {
             solid_mode();
         } else {
             drawing_mode(DRAW_MODE_TRANS, NULL, 0, 0);
             set_trans_blender(0, 0, 0, v);
         }
-        *mode_v = v;
+        k->mode_v = v;
     }
-    putpixel(bmp, px, py, color);
+    putpixel(bmp, px, py, k->color);
+}
+
+/* The plain calls leave the blender set for the last partly covered pixel;
+ * the direct path leaves it so too. */
+static void leave_blender_as_plain(const ink *k)
+{
+    if (k->direct && k->blend_v >= 0)
+        set_trans_blender(0, 0, 0, k->blend_v);
 }
 
 /* The rows or columns of a glyph box, from first up to end, that can show.
@@ -681,43 +725,78 @@ static span visible_columns(BITMAP *bmp, int left, int width)
     return bmp->clip ? visible(left, width, bmp->cl, bmp->cr) : visible(left, width, 0, bmp->w);
 }
 
-static void draw_aa_glyph(BITMAP *bmp, const ALFONT_GLYPH *g, int left, int top, int color, int backg,
-                          const int *pal, int *mode_v)
+/* The visible part of one coverage row, stored straight into the bitmap
+ * row it falls on: what putpixel would store for each covered pixel. */
+static void store_aa_row(uint32_t *dst, const unsigned char *cov, int n, ink *k)
+{
+    for (int i = 0; i < n; i++) {
+        int v = cov[i];
+        if (v == 0)
+            continue;
+        if (k->backg >= 0) {
+            dst[i] = (uint32_t)k->pal[v];
+        } else if (v == 255) {
+            dst[i] = (uint32_t)k->color;
+        } else {
+            dst[i] = trans_blend((unsigned long)k->color, dst[i], (unsigned long)v);
+            k->blend_v = v;
+        }
+    }
+}
+
+static uint32_t *row_at(BITMAP *bmp, int x, int y)
+{
+    return (uint32_t *)bmp->line[y] + x;
+}
+
+static void draw_aa_glyph(BITMAP *bmp, const ALFONT_GLYPH *g, int left, int top, ink *k)
 {
     if (!g->has_aa || !g->aa_pixels)
         return;
     span rows = visible_rows(bmp, top, g->aa_height);
     span cols = visible_columns(bmp, left, g->aa_width);
-    for (int r = rows.first; r < rows.end; r++)
+    for (int r = rows.first; r < rows.end; r++) {
+        const unsigned char *cov = g->aa_pixels + r * g->aa_width;
+        if (k->direct) {
+            if (cols.end > cols.first)
+                store_aa_row(row_at(bmp, left + cols.first, top + r), cov + cols.first, cols.end - cols.first, k);
+            continue;
+        }
         for (int c = cols.first; c < cols.end; c++) {
-            int v = g->aa_pixels[r * g->aa_width + c];
+            int v = cov[c];
             if (v == 0)
                 continue;
-            if (backg >= 0)
-                putpixel(bmp, left + c, top + r, pal[v]);
+            if (k->backg >= 0)
+                putpixel(bmp, left + c, top + r, k->pal[v]);
             else
-                blend_pixel(bmp, left + c, top + r, color, v, mode_v);
+                blend_pixel(bmp, left + c, top + r, v, k);
         }
+    }
 }
 
-static void draw_mono_glyph(BITMAP *bmp, const ALFONT_GLYPH *g, int left, int top, int color)
+static void draw_mono_glyph(BITMAP *bmp, const ALFONT_GLYPH *g, int left, int top, const ink *k)
 {
     if (!g->has_mono || !g->mono_pixels)
         return;
     span rows = visible_rows(bmp, top, g->mono_height);
     span cols = visible_columns(bmp, left, g->mono_width);
-    for (int r = rows.first; r < rows.end; r++)
-        for (int c = cols.first; c < cols.end; c++)
-            if (g->mono_pixels[r * g->mono_width + c])
-                putpixel(bmp, left + c, top + r, color);
+    for (int r = rows.first; r < rows.end; r++) {
+        const unsigned char *ink_row = g->mono_pixels + r * g->mono_width;
+        for (int c = cols.first; c < cols.end; c++) {
+            if (!ink_row[c])
+                continue;
+            if (k->direct)
+                *row_at(bmp, left + c, top + r) = (uint32_t)k->color;
+            else
+                putpixel(bmp, left + c, top + r, k->color);
+        }
+    }
 }
 
 /* The glyph loop both cores share: glyphs are drawn until the pen passes
  * the right clip edge, and each glyph that advances moves the pen. */
-static void draw_glyphs(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int y, int color, int backg,
-                        bool aa, const int *pal)
+static void draw_glyphs(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int y, bool aa, ink *k)
 {
-    int mode_v = -1;
     acquire_bitmap(bmp);
     for (int c; bmp->cr >= x && (c = ugetxc(&s)) != 0;) {
         const ALFONT_GLYPH *found = lookup_glyph(f, c);
@@ -725,9 +804,9 @@ static void draw_glyphs(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int y
             continue;
         ALFONT_GLYPH g = *found;
         if (aa)
-            draw_aa_glyph(bmp, &g, x + g.aa_left, y + f->ascent - g.aa_top, color, backg, pal, &mode_v);
+            draw_aa_glyph(bmp, &g, x + g.aa_left, y + f->ascent - g.aa_top, k);
         else
-            draw_mono_glyph(bmp, &g, x + g.mono_left, y + f->ascent - g.mono_top, color);
+            draw_mono_glyph(bmp, &g, x + g.mono_left, y + f->ascent - g.mono_top, k);
         if (g.advance_x != 0)
             x += g.advance_x + f->extra_spacing;
         if (g.advance_y != 0)
@@ -741,15 +820,18 @@ void alfont_textout_aa_ex(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int
     if (rejected(bmp, f, x, y))
         return;
     int pal[256];
-    const int *ramp = NULL;
+    ink k = {color, backg, NULL, false, -1, -1};
     if (backg >= 0) {
         fill_background(bmp, f, s, x, y, backg);
         build_palette(pal, color, backg);
-        ramp = pal;
+        k.pal = pal;
     }
-    draw_glyphs(bmp, f, s, x, y, color, backg, true, ramp);
-    if (backg < 0)
+    k.direct = direct_pixels(bmp, backg < 0);
+    draw_glyphs(bmp, f, s, x, y, true, &k);
+    if (backg < 0) {
+        leave_blender_as_plain(&k);
         solid_mode();
+    }
 }
 
 void alfont_textout_ex(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int y, int color, int backg)
@@ -758,7 +840,8 @@ void alfont_textout_ex(BITMAP *bmp, ALFONT_FONT *f, const char *s, int x, int y,
         return;
     if (backg >= 0)
         fill_background(bmp, f, s, x, y, backg);
-    draw_glyphs(bmp, f, s, x, y, color, backg, false, NULL);
+    ink k = {color, backg, NULL, direct_pixels(bmp, false), -1, -1};
+    draw_glyphs(bmp, f, s, x, y, false, &k);
 }
 
 /* ------------------------------------------------------------------ */

@@ -23,6 +23,23 @@ TEST(BowOffset, LastMarkerPixelOfTheTurnedTemplate)
     }
 }
 
+// The scan from the far end finds what the whole column-by-column scan,
+// where the last match wins, finds: at headings a quarter degree apart.
+TEST(BowOffset, SameMarkerPixelAsTheWholeScan)
+{
+    load_headless_game();
+    for (float heading = -360; heading <= 360; heading += 0.25f) {
+        bow_offset(heading);
+        int want_x = -1, want_y = -1;
+        for (int x = 0; x < bc->w; x++)
+            for (int y = 0; y < bc->h; y++)
+                if (getr(getpixel(bc, x, y)) == 254)
+                    want_x = x, want_y = y;
+        ASSERT_EQ(gx, want_x) << "heading " << heading;
+        ASSERT_EQ(gy, want_y) << "heading " << heading;
+    }
+}
+
 // The probes read a small scratch mask of open water with single code
 // pixels painted where a test wants them.
 class TrackTest : public ::testing::Test {
