@@ -49,7 +49,8 @@ std::string write_file(const char *name, const bytes &b, long long length = -1)
     std::remove(path.c_str());
     FILE *f = fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
-    fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty())
+        fwrite(b.data(), 1, b.size(), f);
     fclose(f);
     if (length >= 0) {
         EXPECT_EQ(truncate(path.c_str(), length), 0);
@@ -388,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"RIFF length past the file", {{pcm16, data(100)}, 10, 0}, "is truncated: 144 of 154 bytes"},
         sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
                    "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
-        sound_case{"sound data cut short, sparse", {{pcm16}, 0, 0}, "has no sound data chunk"},
+        sound_case{"only a format chunk", {{pcm16}, 0, 0}, "has no sound data chunk"},
         sound_case{"many chunks", {std::vector<chunk>(70, chunk{"junk", {}}), 0, 0},
                    "has more than 64 chunks before its sound data"}));
 
