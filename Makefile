@@ -1,9 +1,10 @@
 # make play: install what is missing, build, generate the data, start the game.
 # make test: the same set-up, then every test through ctest.
+# make deb: the Debian package, into build-deb/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: play test build deps clean check-sanitize bench
+.PHONY: play test build deps clean check-sanitize bench deb
 
 deps:
 	./scripts/install-deps.sh
@@ -20,6 +21,10 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Built in a private copy of the tree, which the build folders stay out of.
+deb: deps
+	./scripts/build-deb.sh build-deb
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # in a build of its own, leak checks included; the monkey test is left out
