@@ -48,8 +48,13 @@ start_x() {
 start_game() {
     (cd "$DATA" && exec "$GAME" >"$OUT/stdout" 2>"$OUT/stderr") &
     GAME_PID=$!
-    # The game is up once its window is mapped.
-    for _ in $(seq 100); do
+    wait_window
+}
+
+# The game is up once its window is mapped; waits up to the given tenths of
+# a second.
+wait_window() {
+    for _ in $(seq "${1:-100}"); do
         xdotool search --name . >/dev/null 2>&1 && { sleep 1; return 0; }
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended at start-up"
         sleep 0.1
@@ -58,6 +63,16 @@ start_game() {
 }
 
 shot() { import -window root "$SHOTS/$1.png" || fail "screenshot $1"; }
+
+# White pixels in a box of a screenshot: a lit item has hundreds, the
+# pointer alone a few dozen.
+white_in() {
+    convert "$SHOTS/$1.png" -crop "$2" +repage -format %c histogram:info:- |
+        awk 'tolower($0) ~ /#ffffff/ { n = $1 + 0 } END { print n + 0 }'
+}
+lit() { [ "$(white_in "$1" "$2")" -gt 200 ]; }
+# Where "Play" lights up on the main menu.
+play_box=95x68+163+589
 
 key_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
