@@ -51,15 +51,21 @@ start_game() {
     wait_window
 }
 
-# The game is up once its window is mapped; waits up to the given tenths of
-# a second.
+# The game is up once its window is mapped and shows its first screen: on
+# a busy machine the window can stay black for seconds while the game loads.
+# Waits up to the given tenths of a second.
 wait_window() {
     for _ in $(seq "${1:-100}"); do
-        xdotool search --name . >/dev/null 2>&1 && { sleep 1; return 0; }
+        xdotool search --name . >/dev/null 2>&1 && ! black && { sleep 1; return 0; }
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended at start-up"
         sleep 0.1
     done
     fail "no game window"
+}
+
+black() {
+    import -window root "$OUT/first.png" 2>/dev/null &&
+        [ "$(convert "$OUT/first.png" -format '%[fx:maxima]' info:)" = 0 ]
 }
 
 shot() { import -window root "$SHOTS/$1.png" || fail "screenshot $1"; }
