@@ -3,41 +3,70 @@
 #   libexec/tavuna/tavuna           the game itself
 #   share/tavuna/                   pictures, sounds and font, as the build made them
 #   share/applications/tavuna.desktop
-#   share/icons/hicolor/128x128/apps/tavuna.png
-# The launcher finds the other two from its own place, so any prefix given
-# to `cmake --install --prefix` works.
+#   share/metainfo/io.github.tavuna.Tavuna.metainfo.xml
+#   share/icons/hicolor/*/apps/tavuna.png and scalable/apps/tavuna.svg
+#   share/man/man6/tavuna.6
+# The launcher finds the game and its data from its own place, so any prefix
+# given to `cmake --install --prefix` works.  The first three places are cache
+# variables: the Debian package puts them where its policy wants games
+# (debian/rules).
 include(GNUInstallDirs)
 
-set(TAVUNA_INSTALL_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tavuna)
-set(TAVUNA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavuna)
+set(TAVUNA_INSTALL_BIN_DIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the launcher goes, under the prefix")
+set(TAVUNA_INSTALL_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tavuna CACHE STRING "Where the game goes, under the prefix")
+set(TAVUNA_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavuna CACHE STRING "Where the data go, under the prefix")
+option(TAVUNA_LINK_FONT "Install a link to the system's font instead of a copy" OFF)
 
 install(TARGETS tavuna RUNTIME DESTINATION ${TAVUNA_INSTALL_GAME_DIR})
-install(DIRECTORY ${TAVUNA_DATA_DIR}/ DESTINATION ${TAVUNA_INSTALL_DATA_DIR}
-        PATTERN .stamp EXCLUDE)
+if(TAVUNA_LINK_FONT)
+  install(DIRECTORY ${TAVUNA_DATA_DIR}/ DESTINATION ${TAVUNA_INSTALL_DATA_DIR}
+          PATTERN .stamp EXCLUDE PATTERN airstream.ttf EXCLUDE)
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAVUNA_INSTALL_DATA_DIR}/airstream.ttf\")
+    message(STATUS \"Installing: \${link} -> ${TAVUNA_FONT_SOURCE}\")
+    file(CREATE_LINK ${TAVUNA_FONT_SOURCE} \${link} SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${link})")
+else()
+  install(DIRECTORY ${TAVUNA_DATA_DIR}/ DESTINATION ${TAVUNA_INSTALL_DATA_DIR}
+          PATTERN .stamp EXCLUDE)
+endif()
 
-file(RELATIVE_PATH TAVUNA_BIN_TO_GAME /${CMAKE_INSTALL_BINDIR} /${TAVUNA_INSTALL_GAME_DIR})
-file(RELATIVE_PATH TAVUNA_BIN_TO_DATA /${CMAKE_INSTALL_BINDIR} /${TAVUNA_INSTALL_DATA_DIR})
+file(RELATIVE_PATH TAVUNA_BIN_TO_GAME /${TAVUNA_INSTALL_BIN_DIR} /${TAVUNA_INSTALL_GAME_DIR})
+file(RELATIVE_PATH TAVUNA_BIN_TO_DATA /${TAVUNA_INSTALL_BIN_DIR} /${TAVUNA_INSTALL_DATA_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tavuna.sh.in ${CMAKE_BINARY_DIR}/install/tavuna @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/install/tavuna DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/install/tavuna DESTINATION ${TAVUNA_INSTALL_BIN_DIR})
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavuna.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/io.github.tavuna.Tavuna.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/tavuna.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# The icon is the red boat on a transparent 128 x 128 square, made from the
-# generated picture.  ImageMagick leaves out its time stamps, so the same
-# boat always gives the same file.
+# The icons are the red boat, turned to point up and right so that it fills
+# more of the square, on transparent squares of the theme's sizes, made from
+# the generated picture.  ImageMagick leaves out its time stamps, so the
+# same boat always gives the same files.  The scalable one is drawn by hand
+# after the same boat.
 find_program(TAVUNA_CONVERT convert)
 if(NOT TAVUNA_CONVERT)
-  message(FATAL_ERROR "ImageMagick's convert makes the icon; scripts/install-deps.sh installs it")
+  message(FATAL_ERROR "ImageMagick's convert makes the icons; scripts/install-deps.sh installs it")
 endif()
-set(TAVUNA_ICON ${CMAKE_BINARY_DIR}/install/tavuna.png)
-add_custom_command(
-  OUTPUT ${TAVUNA_ICON}
-  COMMAND ${TAVUNA_CONVERT} ${TAVUNA_DATA_DIR}/lodcervena.bmp -transparent "rgb(255,0,255)"
-          -background none -gravity center -extent 128x128
-          -define png:exclude-chunks=date,time +set comment PNG32:${TAVUNA_ICON}
-  DEPENDS ${TAVUNA_DATA_DIR}/.stamp
-  COMMENT "Making the icon from the red boat"
-  VERBATIM)
-add_custom_target(icon ALL DEPENDS ${TAVUNA_ICON})
+set(TAVUNA_ICON_SIZES 16 32 48 64 128 256)
+set(TAVUNA_ICONS)
+foreach(size ${TAVUNA_ICON_SIZES})
+  set(icon ${CMAKE_BINARY_DIR}/install/icons/${size}x${size}/tavuna.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/install/icons/${size}x${size}
+    COMMAND ${TAVUNA_CONVERT} ${TAVUNA_DATA_DIR}/lodcervena.bmp -transparent "rgb(255,0,255)"
+            -background none -trim +repage -rotate 45 -trim +repage
+            -gravity center -extent 76x76 -resize ${size}x${size}
+            -define png:exclude-chunks=date,time +set comment PNG32:${icon}
+    DEPENDS ${TAVUNA_DATA_DIR}/.stamp
+    COMMENT "Making the ${size} x ${size} icon from the red boat"
+    VERBATIM)
+  list(APPEND TAVUNA_ICONS ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(icon ALL DEPENDS ${TAVUNA_ICONS})
 add_dependencies(icon data)
-install(FILES ${TAVUNA_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavuna.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

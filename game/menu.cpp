@@ -35,7 +35,7 @@ static bool acted(menu_step step) { return step.what != menu_step::stay; }
 
 static void draw_item(const menu_item &it, int colour)
 {
-    alfont_textprintf_centre_aa(mb, pump, it.x, it.y, colour, it.text);
+    alfont_textprintf_centre_aa(mb, pump, it.x, it.y, colour, "%s", it.text);
 }
 
 static bool pointer_in(const menu_item &it)

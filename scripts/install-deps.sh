@@ -4,7 +4,8 @@
 set -eu
 
 PACKAGES="g++ cmake make pkg-config liballegro4-dev libfreetype-dev libgtest-dev \
-xvfb xdotool imagemagick libx11-dev libxtst-dev x11-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-14-dev"
+xvfb xdotool imagemagick libx11-dev libxtst-dev x11-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-14-dev \
+build-essential debhelper lintian desktop-file-utils appstream"
 
 missing=""
 for p in $PACKAGES; do
@@ -23,5 +24,6 @@ fi
 
 echo "installing:$missing"
 $SUDO apt-get update -q
+# sudo clears the environment, so the front end is set behind it.
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

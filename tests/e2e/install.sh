@@ -1,7 +1,7 @@
 #!/bin/bash
 # `cmake --install` into a fresh prefix gives the launcher, the game, its
-# data, a desktop entry and an icon; the installed launcher, started from
-# elsewhere, runs a race through to the exit line.
+# data, a desktop entry, metainfo, icons and the manual page; the installed
+# launcher, started from elsewhere, runs a race through to the exit line.
 . "$(dirname "$0")/lib.sh" "$@"
 
 BUILD=$(dirname "$GAME")
@@ -26,8 +26,14 @@ grep -qx "Icon=tavuna" "$desktop" || fail "desktop entry names no icon"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop entry not valid"
 fi
-icon=$PREFIX/share/icons/hicolor/128x128/apps/tavuna.png
-identify -format '%m %wx%h' "$icon" | grep -qx "PNG 128x128" || fail "icon is not a 128 x 128 PNG"
+for size in 16 32 48 64 128 256; do
+    icon=$PREFIX/share/icons/hicolor/${size}x$size/apps/tavuna.png
+    identify -format '%m %wx%h' "$icon" | grep -qx "PNG ${size}x$size" || fail "icon is not a $size x $size PNG"
+done
+grep -q '<svg' "$PREFIX/share/icons/hicolor/scalable/apps/tavuna.svg" || fail "no scalable icon"
+grep -q '<id>io.github.tavuna.Tavuna</id>' "$PREFIX/share/metainfo/io.github.tavuna.Tavuna.metainfo.xml" ||
+    fail "no AppStream metainfo"
+grep -q '^\.TH TAVUNA 6' "$PREFIX/share/man/man6/tavuna.6" || fail "no manual page tavuna(6)"
 
 # The launcher is found through PATH and started from a folder without data,
 # so it must find the game and its data on its own.

@@ -53,16 +53,37 @@ start_x() {
 start_game() {
     (cd "$DATA" && eval 'exec "$GAME" >"$OUT/stdout" 2>"$OUT/stderr"' "$@") &
     GAME_PID=$!
-    # The game is up once its window is mapped.
-    for _ in $(seq 100); do
-        xdotool search --name . >/dev/null 2>&1 && { sleep 1; return 0; }
+    wait_window
+}
+
+# The game is up once its window is mapped and shows its first screen: on
+# a busy machine the window can stay black for seconds while the game loads.
+# Waits up to the given tenths of a second.
+wait_window() {
+    for _ in $(seq "${1:-100}"); do
+        xdotool search --name . >/dev/null 2>&1 && ! black && { sleep 1; return 0; }
         kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended at start-up"
         sleep 0.1
     done
     fail "no game window"
 }
 
+black() {
+    import -window root "$OUT/first.png" 2>/dev/null &&
+        [ "$(convert "$OUT/first.png" -format '%[fx:maxima]' info:)" = 0 ]
+}
+
 shot() { import -window root "$SHOTS/$1.png" || fail "screenshot $1"; }
+
+# White pixels in a box of a screenshot: a lit item has hundreds, the
+# pointer alone a few dozen.
+white_in() {
+    convert "$SHOTS/$1.png" -crop "$2" +repage -format %c histogram:info:- |
+        awk 'tolower($0) ~ /#ffffff/ { n = $1 + 0 } END { print n + 0 }'
+}
+lit() { [ "$(white_in "$1" "$2")" -gt 200 ]; }
+# Where "Play" lights up on the main menu.
+play_box=95x68+163+589
 
 key_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 

@@ -10,14 +10,6 @@ shows() { convert "$SHOTS/$1.png" -format %c histogram:info:- | grep -qi "$2"; }
 # A pixel of a screenshot, as #RRGGBB.
 pixel() { convert "$SHOTS/$1.png" -format "#%[hex:p{$2,$3}]" info:- | cut -c1-7; }
 
-# White pixels in a box of a screenshot: a lit item has hundreds, the
-# pointer alone a few dozen.
-white_in() {
-    convert "$SHOTS/$1.png" -crop "$2" +repage -format %c histogram:info:- |
-        awk 'tolower($0) ~ /#ffffff/ { n = $1 + 0 } END { print n + 0 }'
-}
-lit() { [ "$(white_in "$1" "$2")" -gt 200 ]; }
-play_box=95x68+163+589
 credits_box=88x58+547+598
 
 blue_hull="#1E28C8"

@@ -1,0 +1,50 @@
+#!/bin/bash
+# The Debian package built by scripts/build-deb.sh: lintian finds no error
+# and no warning, the desktop entry and the AppStream metainfo validate, the
+# package holds exactly the files of files.txt, the game is hardened and the
+# font is a link to the one fonts-yanone-kaffeesatz installs.
+# Usage: deb.sh <source dir>
+set -u
+SRC=$1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+JOBS=2 "$SRC/scripts/build-deb.sh" "$WORK/out" >"$WORK/build.log" 2>&1 || {
+    tail -40 "$WORK/build.log" >&2
+    fail "the package does not build"
+}
+deb=$(ls "$WORK"/out/tavuna_*.deb)
+changes=$(ls "$WORK"/out/tavuna_*.changes)
+
+lintian --display-info --pedantic "$changes" >"$WORK/lintian" 2>&1
+sed 's/^/lintian: /' "$WORK/lintian"
+grep -qE '^[EW]: ' "$WORK/lintian" && fail "lintian reports errors or warnings"
+
+root=$WORK/root
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/tavuna.desktop" || fail "desktop entry not valid"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "metainfo not valid"
+
+fields=$(dpkg-deb -f "$deb" Section Depends)
+grep -qx "Section: games" <<<"$fields" || fail "not in section games: $fields"
+grep -q "fonts-yanone-kaffeesatz" <<<"$fields" || fail "does not depend on the font's package: $fields"
+
+# Every path, links with their targets, against the list.
+(cd "$root" && find . -mindepth 1 \( -type l -printf '%P -> %l\n' -o -printf '%P\n' \) | LC_ALL=C sort) >"$WORK/files"
+LC_ALL=C sort "$(dirname "$0")/files.txt" | diff -u - "$WORK/files" || fail "the package's files differ from files.txt"
+
+[ -x "$root/usr/games/tavuna" ] || fail "the command is not executable"
+link=$root/usr/share/games/tavuna/airstream.ttf
+[ "$(readlink -m "/usr/share/games/tavuna/$(readlink "$link")")" = \
+  /usr/share/fonts/opentype/yanone-kaffeesatz/YanoneKaffeesatz-Bold.otf ] || fail "the font link points elsewhere"
+
+# Hardened: position independent, read-only relocations bound at once,
+# fortified calls.
+game=$root/usr/lib/games/tavuna/tavuna
+readelf -h "$game" | grep -q 'DYN' || fail "the game is not position independent"
+readelf -lW "$game" | grep -q GNU_RELRO || fail "no read-only relocations"
+readelf -dW "$game" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "relocations not bound at start"
+readelf -sW --dyn-syms "$game" | grep -q '_chk@' || fail "no fortified calls"
+echo "package_deb passed: $(basename "$deb")"
