@@ -4,6 +4,7 @@
 set -eu
 
 PACKAGES="g++ cmake make pkg-config liballegro4-dev libfreetype-dev libgtest-dev \
+pulseaudio pulseaudio-utils libasound2-plugins \
 xvfb xdotool imagemagick libxtst-dev fonts-yanone-kaffeesatz clang libclang-rt-14-dev"
 
 missing=""
