@@ -8,7 +8,7 @@
 //   sound_check self-test <data folder>
 //
 // The recording is raw 16-bit little-endian stereo at 44100 Hz.  The
-// events are the driver's lines ("contact <from> <to>", "lap <t>"), in
+// events are the driver's lines ("contact <from> <to>", "lap <t>", "end <t>"), in
 // seconds from the music's start.  The self-test feeds made-up recordings
 // (silence, noise, music with a gap, music lost in a contact, ...) and
 // fails unless each faulty one is refused and the good one accepted.
@@ -27,7 +27,7 @@ const int rate = 44100;
 typedef std::vector<float> wave;
 
 struct events {
-    double contact_from = -1, contact_to = -1, lap = -1;
+    double contact_from = -1, contact_to = -1, lap = -1, end = -1;
 };
 
 bool read_file(const std::string &path, std::string &bytes)
@@ -140,9 +140,9 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
               int effects_vol, bool talk)
 {
     verdict v;
-    auto say = [&](const char *fmt, double a, double b = 0) {
+    auto say = [&](const char *fmt, auto... a) {
         if (talk) {
-            printf(fmt, a, b);
+            printf(fmt, a...);
             printf("\n");
         }
     };
@@ -157,9 +157,19 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     say("sound arrives %.2f s into the recording", onset / (double)rate);
     if (onset > 6.0 * rate)
         v.fault("the music arrived only after 6 s");
-    fit f;
-    size_t lag = best_lag(rec, music, (long)onset - rate / 10, (long)onset + rate / 20, rate * 3 / 10, f);
-    say("the first 0.3 s match main.wav with correlation %.4f, level %.2f dB", f.corr, db(f.gain));
+    // The music's start: the first 0.3 s of main.wav found just after the
+    // onset, or, should the stream have slipped in them, the next 0.3 s.
+    fit f = {0, -2};
+    long music_lag = 0;
+    for (int k = 0; k < 3 && f.corr < 0.99; k++) {
+        size_t from = k * rate * 3 / 10, n = rate * 3 / 10;
+        for (long l = (long)onset - rate / 10; l < (long)onset + rate * 3 / 10; l++) {
+            fit t = fit_at(rec, std::max(0L, l) + from, music, from, n);
+            if (t.corr > f.corr)
+                f = t, music_lag = std::max(0L, l);
+        }
+        say("main.wav from %.1f s found with correlation %.4f, level %.2f dB", from / (double)rate, f.corr, db(f.gain));
+    }
     if (f.corr < 0.99) {
         v.fault("what arrives is not main.wav");
         return v;
@@ -168,20 +178,25 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     if (std::fabs(db(f.gain / want)) > 0.3)
         v.fault("the music plays at " + std::to_string(db(f.gain)) + " dB, not " + std::to_string(db(want)) + " dB");
 
-    // The music, block by block, over what the recording holds of it.  A
-    // server whose feed comes late plays silence meanwhile and the music
-    // goes on later: a block that does not match where the one before did
-    // is searched for up to 0.3 s further on, and such a slip is told apart
-    // from music that is gone.  Near the effects the blocks are longer and
-    // the fit looser, as the effects are mixed in.
-    long m0 = ev.contact_from >= 0 ? (long)((ev.contact_from - 0.5) * rate) : -1;
-    long m1 = ev.contact_from >= 0 ? (long)((ev.contact_to + 1.0) * rate) : -1;
-    long n0 = ev.lap >= 0 ? (long)((ev.lap - 0.5) * rate) : -1, n1 = n0 + 3 * rate;
+    // The music, block by block, over what the recording holds of it.
+    // On a busy machine the stream slips now and then: when the game's
+    // feed comes late the server plays silence meanwhile and the music goes
+    // on later; when the recorder reads late the server drops what it
+    // missed and the music goes on further in.  A block that does not match
+    // where the one before did is searched for up to 1 s either way, so
+    // a slip is told apart from music that is gone.  Near the effects the
+    // blocks are longer and the fit looser, as the effects are mixed in.
+    // The driver's times are the game's: the music stands behind them by
+    // the stalls of the feed, roughly, so the effects are looked for in
+    // wide windows.
+    const double margin[2] = {0.5, 1.0};
+    double times[3] = {ev.contact_from, ev.contact_to, ev.lap};
+    long at_rec[3] = {-1, -1, -1};   // where in the recording each happened
+    long lag = music_lag, stalled = 0, dropped = 0;
     int blocks = 0, lost = 0, gone = 0, contact_blocks = 0, slips = 0;
-    long slipped = 0;
     // Near the effects the music is fitted above their low thumps only.
     wave hrec = high_pass(rec), hmusic = high_pass(music);
-    auto fits = [&](size_t at, size_t p, size_t n, bool loose, double &gain) {
+    auto fits = [&](long at, size_t p, size_t n, bool loose, double &gain) {
         const wave &r = loose ? hrec : rec, &m = loose ? hmusic : music;
         fit b = fit_at(r, at, m, p, n);
         gain = b.gain / f.gain;
@@ -197,62 +212,94 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
         }
         return e < 0.01 * f.gain * f.gain * mm;
     };
-    wave rest(rec);   // the recording less the music
+    auto near = [&](size_t p, double from, double to) {
+        double t = (p + stalled) / (double)rate;
+        return from >= 0 && t >= from - margin[0] && t < to + margin[1];
+    };
+    wave rest(rec);                          // the recording less the music
+    std::vector<char> matched(rec.size());   // where that is known
     for (size_t p = 0; p < music.size();) {
-        bool in_contact = (long)p >= m0 && (long)p < m1, near_lap = (long)p >= n0 && (long)p < n1;
-        bool loose = in_contact || near_lap;
+        bool in_contact = near(p, ev.contact_from, ev.contact_to), near_lap = near(p, ev.lap, ev.lap + 2);
+        bool loose = (in_contact || near_lap) && effects_vol > 0;
         size_t n = loose ? rate / 2 : rate / 10;
-        if (lag + p + n > rec.size() || p + n > music.size())
+        if (lag + (long)(p + n) > (long)rec.size() || p + n > music.size() ||
+            (ev.end >= 0 && (p + n + stalled) / (double)rate > ev.end - 1))
             break;
+        for (int e = 0; e < 3; e++)
+            if (times[e] >= 0 && at_rec[e] < 0 && times[e] * rate - stalled < p + n)
+                at_rec[e] = lag + (long)(times[e] * rate) - stalled;
+        bool ok = false;
         if (rms(music, p, p + n) > 0.01) {
             blocks++;
             contact_blocks += in_contact;
-            double gain;
+            double gain, g;
             if (fits(lag + p, p, n, loose, gain))
-                gone = 0;
+                gone = 0, ok = true;
             else {
-                long best = -1;
-                double g;
-                // Once the music is plainly gone, no more searching.
-                for (long l = 1; gone < 5 && l < rate * 3 / 10 && lag + p + l + n <= rec.size(); l++)
-                    if (fits(lag + p + l, p, n, loose, g)) {
-                        best = l;
-                        break;
-                    }
-                gone = best > 0 ? 0 : gone + 1;
-                if (best > 0) {
+                // The lag of best correlation within 1 s either way, if the
+                // music fits there; where the music stays gone, only now
+                // and then, as the search is costly.
+                long best = 0;
+                if (gone < 5 || gone % 10 == 0) {
+                    const wave &r = loose ? hrec : rec, &m = loose ? hmusic : music;
+                    double most = -2;
+                    long top = 0;
+                    for (long d = -rate; d <= rate; d++)
+                        if (d && lag + d >= 0 && lag + d + (long)(p + n) <= (long)rec.size()) {
+                            double c = fit_at(r, lag + d + p, m, p, n).corr;
+                            if (c > most)
+                                most = c, top = d;
+                        }
+                    if (top && fits(lag + top + p, p, n, loose, g))
+                        best = top;
+                }
+                // The blocks the slip fell in fit neither way.
+                if (best)
+                    lost -= std::min<long>(gone, std::labs(best) / n + 2);
+                gone = best ? 0 : gone + 1;
+                if (best) {
+                    ok = true;
                     lag += best;
                     slips++;
-                    slipped += best;
-                    say("  the stream slipped by %.3f s at %.2f s of the music", best / (double)rate, p / (double)rate);
+                    (best > 0 ? stalled : dropped) += std::labs(best);
+                    say(best > 0 ? "  %.3f s of silence in the stream at %.2f s of the music"
+                                 : "  %.3f s missing from the recording at %.2f s of the music",
+                        std::labs(best) / (double)rate, p / (double)rate);
                 } else {
                     lost++;
-                    if (lost <= 5)
-                        say("  music missing or changed at %.2f s (gain %.2f of its level)", p / (double)rate, gain);
+                    say("  no match at %.2f s of the music (gain %.2f of its level)", p / (double)rate, gain);
                 }
             }
         }
         for (size_t i = 0; i < n; i++)
-            rest[lag + p + i] -= f.gain * music[p + i];
+            rest[lag + p + i] -= f.gain * music[p + i], matched[lag + p + i] = ok;
         p += n;
     }
-    say("music checked in %.0f blocks, %.0f of them in the contact", blocks, contact_blocks);
-    say("the stream slipped %.0f times, by %.3f s in all", slips, slipped / (double)rate);
+    for (int e = 0; e < 3; e++)
+        if (times[e] >= 0 && at_rec[e] < 0)
+            at_rec[e] = lag + (long)(times[e] * rate) - stalled;
+    say("music checked in %d blocks, %d of them in the contact", blocks, contact_blocks);
+    say("the stream slipped %d times: %.3f s of silence", slips, stalled / (double)rate);
+    say("  and %.3f s missing from the recording", dropped / (double)rate);
     if (lost)
         v.fault(std::to_string(lost) + " blocks of the music missing or at another level");
     if (blocks < 20)
         v.fault("too little of the music recorded");
-    if (slipped > rate)
-        v.fault("the stream stalled for more than 1 s in all");
-    // Events in the recording: where the music was then, slips included.
-    long c0 = m0 >= 0 ? lag + (long)(ev.contact_from * rate) - slipped : -1;
-    long c1 = m0 >= 0 ? lag + (long)(ev.contact_to * rate) : -1;
-    long l0 = n0 >= 0 ? lag + (long)(ev.lap * rate) - slipped : -1;
+    if (stalled > rate || dropped > rate)
+        v.fault("the stream slipped by more than 1 s");
+    long c0 = at_rec[0], c1 = at_rec[1], l0 = at_rec[2];
 
     if (c0 >= 0) {
         if (contact_blocks < 4)
             v.fault("the contact lies outside the recorded music");
-        double heard = rms(rest, c0 + rate, c1 - rate / 2);
+        double e = 0;
+        long known = 0;
+        for (long i = std::max(0L, c0 + rate); i < std::min((long)rec.size(), c1 - rate / 2); i++)
+            if (matched[i])
+                e += rest[i] * rest[i], known++;
+        double heard = known ? std::sqrt(e / known) : 0;
+        if (known < rate)
+            v.fault("less than 1 s of the contact with the music matched");
         say("the contact held %.1f s; besides the music there %.1f dBFS", ev.contact_to - ev.contact_from, db(heard));
         if (effects_vol > 0 && heard < 0.01)
             v.fault("the contact sound was not heard");
@@ -261,7 +308,8 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     }
     if (l0 >= 0) {
         fit c;
-        size_t at = best_lag(rest, chime, l0 - rate / 10, l0 + slipped + rate, rate * 2 / 5, c);
+        // Its first 0.1 s: a slip of the stream falls in a longer stretch.
+        long at = best_lag(high_pass(rest), high_pass(chime), l0 - rate, l0 + rate, rate / 10, c);
         say("the chime found %.2f s after the lap, correlation %.4f", (at - (double)l0) / rate, c.corr);
         if (c.corr < 0.95)
             v.fault("no chime at the lap");
@@ -363,6 +411,13 @@ int self_test(const std::string &data)
     printf("self-test: a stream that slipped by 50 ms %s\n", v.faults.empty() ? "accepted" : "REFUSED");
     report(v);
     wrong += !v.faults.empty();
+    // A late recorder: 30 ms missing at 20 s.
+    made missed = good;
+    missed.rec.erase(missed.rec.begin() + lag + 20 * rate, missed.rec.begin() + lag + 20 * rate + rate * 3 / 100);
+    v = check(missed.rec, music, chime, missed.ev, 255, 255, false);
+    printf("self-test: a recording that missed 30 ms %s\n", v.faults.empty() ? "accepted" : "REFUSED");
+    report(v);
+    wrong += !v.faults.empty();
     for (auto &b : bad) {
         bool refused = !check(b.m.rec, music, chime, b.m.ev, 255, 255, false).faults.empty();
         printf("self-test: %s %s\n", b.what, refused ? "refused" : "ACCEPTED");
@@ -385,6 +440,8 @@ events read_events(const std::string &path)
             f >> ev.contact_from >> ev.contact_to;
         else if (word == "lap")
             f >> ev.lap;
+        else if (word == "end")
+            f >> ev.end;
     }
     return ev;
 }

@@ -8,6 +8,7 @@
 //   mute <t>            "Mute" clicked
 //   contact <from> <to> the boats within the contact distance
 //   lap <t>             the lap completed
+//   end <t>             the exit screen over (after the game's own line)
 //
 // Usage: sound_driver <data folder> loud|mute
 #include <X11/Xlib.h>
@@ -159,6 +160,7 @@ int main(int argc, char **argv)
     outer_loop();
     player.join();
     exit_screen();
+    note("\nend %.3f\n", now());
     return 0;
 }
 END_OF_MAIN()

@@ -6,7 +6,7 @@
 
 namespace {
 
-class SoundTest : public ::testing::Test {
+class VoiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -32,7 +32,7 @@ protected:
 
 // A held contact wants more copies of the contact sound than there are
 // voices; they must take each other's, not the music's or the chime's.
-TEST_F(SoundTest, MusicAndChimePlayOnThroughALongContact)
+TEST_F(VoiceTest, MusicAndChimePlayOnThroughALongContact)
 {
     play_sound(main_sample);
     for (int f = 0; f < 10; f++)
@@ -49,7 +49,7 @@ TEST_F(SoundTest, MusicAndChimePlayOnThroughALongContact)
 
 // The music started again by the outer loop takes an effect's voice, never
 // the earlier copy of itself.
-TEST_F(SoundTest, MusicRestartedDuringEffectsKeepsTheEarlierCopy)
+TEST_F(VoiceTest, MusicRestartedDuringEffectsKeepsTheEarlierCopy)
 {
     play_sound(main_sample);
     for (int f = 0; f < 10; f++)

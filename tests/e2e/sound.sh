@@ -4,15 +4,10 @@
 # a recording of the sink's monitor.  Twice: at the volume it starts with
 # (the music, a contact held for seconds, a lap's chime), and with "Mute"
 # chosen in the menu (the music started before plays on, the contact is
-# silent).  sound_check decides from the recordings.  Exit 77 (skipped)
-# where PulseAudio cannot start here.
-#
-# Not yet among the tests (the folder keeps it out of the e2e glob): on a
-# busy machine the game's feed to the server stalls now and then, and the
-# analysis does not yet follow the music and the driver's event times
-# through those stalls reliably.
-# Usage: tests/e2e/sound/sound.sh build/tavuna build/data <screenshot dir>
-. "$(dirname "$0")/../lib.sh" "$@"
+# silent).  sound_check decides from the recordings, after checking
+# itself on made-up faulty ones.  Exit 77 (skipped) where PulseAudio
+# cannot start or Allegro's sound is configured off.
+. "$(dirname "$0")/lib.sh" "$@"
 DIR=$(dirname "$GAME")
 PA_PID=""
 REC_PID=""
