@@ -187,9 +187,10 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     // a slip is told apart from music that is gone.  Near the effects the
     // blocks are longer and the fit looser, as the effects are mixed in.
     // The driver's times are the game's: the music stands behind them by
-    // the stalls of the feed, roughly, so the effects are looked for in
-    // wide windows.
-    const double margin[2] = {0.5, 1.0};
+    // the stalls of the feed and by the server's latency, which shrinks
+    // by up to a second after the start here, so the effects are looked
+    // for in wide windows.
+    const double margin[2] = {1.5, 1.0};
     double times[3] = {ev.contact_from, ev.contact_to, ev.lap};
     long at_rec[3] = {-1, -1, -1};   // where in the recording each happened
     long lag = music_lag, stalled = 0, dropped = 0;
@@ -294,7 +295,7 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
             v.fault("the contact lies outside the recorded music");
         double e = 0;
         long known = 0;
-        for (long i = std::max(0L, c0 + rate); i < std::min((long)rec.size(), c1 - rate / 2); i++)
+        for (long i = std::max(0L, c0 + rate * 3 / 2); i < std::min((long)rec.size(), c1 - rate); i++)
             if (matched[i])
                 e += rest[i] * rest[i], known++;
         double heard = known ? std::sqrt(e / known) : 0;
@@ -309,7 +310,7 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     if (l0 >= 0) {
         fit c;
         // Its first 0.1 s: a slip of the stream falls in a longer stretch.
-        long at = best_lag(high_pass(rest), high_pass(chime), l0 - rate, l0 + rate, rate / 10, c);
+        long at = best_lag(high_pass(rest), high_pass(chime), l0 - rate * 3 / 2, l0 + rate, rate / 10, c);
         say("the chime found %.2f s after the lap, correlation %.4f", (at - (double)l0) / rate, c.corr);
         if (c.corr < 0.95)
             v.fault("no chime at the lap");
