@@ -129,11 +129,21 @@ static bool load_pictures()
     return true;
 }
 
+// With every voice busy, Allegro gives a new sound the voice of one of no
+// higher priority, the lowest priority first and then the oldest.  So the
+// contact sound, started anew in every frame of a contact, only ever takes
+// its own earlier copies' voices, and the chime can take the contact
+// sound's but never the music's.
 static bool load_sounds()
 {
     // Bounds on length, generous for a chime, a bump and a tune.
-    return load_sound(&dray, "sounds/dray.wav", 10) && load_sound(&spring, "sounds/spring.wav", 10) &&
-           load_sound(&main_sample, "main.wav", 300);
+    if (!load_sound(&dray, "sounds/dray.wav", 10) || !load_sound(&spring, "sounds/spring.wav", 10) ||
+        !load_sound(&main_sample, "main.wav", 300))
+        return false;
+    main_sample->priority = 255;
+    dray->priority = 200;
+    spring->priority = 0;
+    return true;
 }
 
 bool load_game()

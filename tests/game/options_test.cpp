@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "fake_sound.h"
 #include "fake_timer.h"
 #include "game.h"
 #include "headless.h"
@@ -278,52 +279,16 @@ TEST_F(OptionsTest, BoatColoursShowInTheRacePicture)
     }
 }
 
-// A sound driver that only records the volume each voice is given, so the
-// volume that play_sample receives can be seen without a sound card.  It
-// has its own sweeps, so Allegro needs no timer for them.
-int voice_volume = -1;
-int sound_detect(int) { return TRUE; }
-int sound_init(int, int) { return 0; }
-void sound_exit(int) {}
-void voice_noop(int) {}
-void voice_init(int, const SAMPLE *) {}
-void voice_loop(int, int) {}
-void voice_volume_set(int, int v) { voice_volume = v; }
-void voice_set(int, int) {}
-int voice_unknown(int) { return -1; }
-void voice_sweep(int, int, int) {}
-
-const int recorder_id = AL_ID('R', 'E', 'C', 'V');
-DIGI_DRIVER recorder;
-_DRIVER_INFO recorder_list[] = {{recorder_id, &recorder, TRUE}, {0, NULL, 0}};
-_DRIVER_INFO *recorder_drivers() { return recorder_list; }
-
 class VolumeTest : public OptionsTest {
 protected:
     void SetUp() override
     {
         OptionsTest::SetUp();
-        recorder.id = recorder_id;
-        recorder.name = recorder.desc = recorder.ascii_name = "volume recorder";
-        recorder.voices = recorder.max_voices = recorder.def_voices = 8;
-        recorder.detect = sound_detect;
-        recorder.init = sound_init;
-        recorder.exit = sound_exit;
-        recorder.init_voice = voice_init;
-        recorder.release_voice = recorder.start_voice = recorder.stop_voice = voice_noop;
-        recorder.loop_voice = voice_loop;
-        recorder.get_position = recorder.get_volume = recorder.get_frequency = recorder.get_pan = voice_unknown;
-        recorder.set_volume = voice_volume_set;
-        recorder.set_frequency = recorder.set_pan = voice_set;
-        recorder.ramp_volume = recorder.sweep_frequency = recorder.sweep_pan = voice_sweep;
-        recorder.stop_volume_ramp = recorder.stop_frequency_sweep = recorder.stop_pan_sweep = voice_noop;
-        system_driver->digi_drivers = recorder_drivers;
-        ASSERT_EQ(install_sound(recorder_id, MIDI_NONE, NULL), 0) << allegro_error;
+        ASSERT_TRUE(install_fake_sound()) << allegro_error;
     }
     void TearDown() override
     {
-        remove_sound();
-        system_driver->digi_drivers = NULL;
+        remove_fake_sound();
         OptionsTest::TearDown();
     }
 };
