@@ -217,14 +217,28 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
         double t = (p + stalled) / (double)rate;
         return from >= 0 && t >= from - margin[0] && t < to + margin[1];
     };
+    // The game's sound stops when the game ends; after that the server
+    // records digital silence.  The driver's end time is a poor guide to
+    // where that lies in the recording: the server's latency at the start
+    // moves the two apart by a second or more.  So the music is followed
+    // up to the silence, and the silence must not come long before the
+    // driver's end.
+    size_t sound_end = rec.size();
+    while (sound_end > 0 && std::fabs(rec[sound_end - 1]) < 2 / 32768.0f)
+        sound_end--;
+    if (ev.end >= 0) {
+        double early = (lag + ev.end * rate - (double)sound_end) / rate;
+        say("the sound stops %.2f s before the game's end by the driver's clock", early);
+        if (early > 2.5)
+            v.fault("the sound stopped " + std::to_string(early) + " s before the game ended");
+    }
     wave rest(rec);                          // the recording less the music
     std::vector<char> matched(rec.size());   // where that is known
     for (size_t p = 0; p < music.size();) {
         bool in_contact = near(p, ev.contact_from, ev.contact_to), near_lap = near(p, ev.lap, ev.lap + 2);
         bool loose = (in_contact || near_lap) && effects_vol > 0;
         size_t n = loose ? rate / 2 : rate / 10;
-        if (lag + (long)(p + n) > (long)rec.size() || p + n > music.size() ||
-            (ev.end >= 0 && (p + n + stalled) / (double)rate > ev.end - 1))
+        if (lag + (long)(p + n) + rate / 20 > (long)sound_end || p + n > music.size())
             break;
         for (int e = 0; e < 3; e++)
             if (times[e] >= 0 && at_rec[e] < 0 && times[e] * rate - stalled < p + n)
@@ -329,7 +343,7 @@ bool report(const verdict &v)
 
 // A recording as the game would give it: silence, the music from 1.3 s,
 // a contact from 8 s to 12 s (the contact sound every 1/60 s), the chime
-// at 15 s.
+// at 15 s, the game's end as the music ends.
 struct made {
     wave rec;
     events ev;
@@ -348,6 +362,7 @@ made good_recording(const wave &music, const wave &bump, const wave &chime)
         for (size_t i = 0; i < bump.size(); i++)
             m.rec[lag + (size_t)(t * rate) + i] += g * bump[i];
     m.ev.lap = 15;
+    m.ev.end = music.size() / (double)rate;
     for (size_t i = 0; i < chime.size(); i++)
         m.rec[lag + (size_t)(15.12 * rate) + i] += g * chime[i];
     for (float &s : m.rec)
@@ -368,7 +383,7 @@ int self_test(const std::string &data)
     struct {
         const char *what;
         made m;
-    } bad[8];
+    } bad[9];
     for (auto &b : bad)
         b.m = good;
     bad[0].what = "silence";
@@ -397,6 +412,8 @@ int self_test(const std::string &data)
     bad[7].what = "noise under the music";
     for (size_t i = 0; i < bad[7].m.rec.size(); i++)
         bad[7].m.rec[i] += ((i * 7919) % 200 - 100) / 1000.0;
+    bad[8].what = "the sound gone 5 s before the game's end";
+    std::fill(bad[8].m.rec.begin() + lag + music.size() - 5 * rate, bad[8].m.rec.end(), 0);
     int wrong = 0;
     verdict v = check(good.rec, music, chime, good.ev, 255, 255, false);
     if (!v.faults.empty()) {
