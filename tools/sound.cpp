@@ -1,5 +1,6 @@
 // The game's sounds, synthesised: a lap chime, a soft bump and a little
 // menu tune with melody, bass and drums.  Written as 16-bit mono PCM.
+// Every note fades in and out along a half cosine, so no edge clicks.
 #include "sound.h"
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@
 namespace {
 
 const int rate = 44100;
-typedef std::vector<float> track;
 
 void put16(FILE *f, int v)
 {
@@ -70,28 +70,51 @@ struct noise_source {
 
 double freq(int midi) { return 440 * std::pow(2.0, (midi - 69) / 12.0); }
 
-// A plucked, bell-like note added into the track.
+// 0 to 1 along a half cosine as x goes from 0 to 1: no corner at either end.
+double smooth(double x) { return x <= 0 ? 0 : x >= 1 ? 1 : 0.5 - 0.5 * std::cos(M_PI * x); }
+
+// A note's edges: in over the first `in` seconds, out over the last `out`.
+double edges(double t, double len, double in, double out) { return smooth(t / in) * smooth((len - t) / out); }
+
+// A plucked, bell-like note added into the track; its tail fades to
+// silence over its last tenth.
 void bell(track &s, double at, double len, double hz, double level, double decay)
 {
     size_t from = at * rate, n = len * rate;
     for (size_t i = 0; i < n && from + i < s.size(); i++) {
-        double t = (double)i / rate, env = std::exp(-t * decay) * std::min(1.0, t * 400);
+        double t = (double)i / rate, env = std::exp(-t * decay) * edges(t, len, 0.006, len / 10);
         double v = std::sin(2 * M_PI * hz * t) + 0.35 * std::sin(4 * M_PI * hz * t) + 0.12 * std::sin(6 * M_PI * hz * t);
         s[from + i] += level * env * v;
     }
 }
 
-// A soft square-ish lead (a few odd harmonics) with attack and release.
+} // namespace
+
+// A soft square-ish lead (a few odd harmonics).  Its vibrato, 5.5 Hz and
+// 20 cents either way, sets in from 0.2 s into the note over 0.3 s, as a
+// singer's would: short notes stay steady.
+track lead_note(double hz, double len, double level)
+{
+    track s(len * rate);
+    double ph = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        double t = (double)i / rate;
+        double env = edges(t, len, 0.012, 0.03) * (0.8 + 0.2 * std::exp(-t * 6));
+        double cents = 20 * std::sin(2 * M_PI * 5.5 * t) * smooth((t - 0.2) / 0.3);
+        s[i] = level * env * (std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 12);
+        ph += 2 * M_PI * hz * std::pow(2.0, cents / 1200) / rate;
+    }
+    return s;
+}
+
+namespace {
+
 void lead(track &s, double at, double len, double hz, double level)
 {
-    size_t from = at * rate, n = len * rate;
-    for (size_t i = 0; i < n && from + i < s.size(); i++) {
-        double t = (double)i / rate;
-        double env = std::min(1.0, t * 80) * std::min(1.0, (len - t) * 30) * (0.8 + 0.2 * std::exp(-t * 6));
-        double vib = 1 + 0.004 * std::sin(2 * M_PI * 5.5 * t) * std::min(1.0, t * 3);
-        double ph = 2 * M_PI * hz * vib * t;
-        s[from + i] += level * env * (std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 12);
-    }
+    size_t from = at * rate;
+    track note = lead_note(hz, len, level);
+    for (size_t i = 0; i < note.size() && from + i < s.size(); i++)
+        s[from + i] += note[i];
 }
 
 void bass(track &s, double at, double len, double hz, double level)
@@ -99,7 +122,7 @@ void bass(track &s, double at, double len, double hz, double level)
     size_t from = at * rate, n = len * rate;
     for (size_t i = 0; i < n && from + i < s.size(); i++) {
         double t = (double)i / rate;
-        double env = std::min(1.0, t * 200) * std::min(1.0, (len - t) * 40) * std::exp(-t * 2.5);
+        double env = edges(t, len, 0.005, 0.025) * std::exp(-t * 2.5);
         double ph = 2 * M_PI * hz * t;
         s[from + i] += level * env * (std::sin(ph) + 0.3 * std::sin(2 * ph));
     }
@@ -108,22 +131,26 @@ void bass(track &s, double at, double len, double hz, double level)
 void kick(track &s, double at, double level)
 {
     size_t from = at * rate;
-    double ph = 0;
-    for (size_t i = 0; i < 0.25 * rate && from + i < s.size(); i++) {
+    double ph = 0, len = 0.25;
+    for (size_t i = 0; i < len * rate && from + i < s.size(); i++) {
         double t = (double)i / rate;
+        s[from + i] += level * std::exp(-t * 14) * edges(t, len, 0.001, 0.05) * std::sin(ph);
         ph += 2 * M_PI * (50 + 90 * std::exp(-t * 30)) / rate;
-        s[from + i] += level * std::exp(-t * 14) * std::sin(ph);
     }
 }
 
-void hiss(track &s, noise_source &ns, double at, double len, double level, double decay, double bright)
+enum band { below, above };
+
+// Noise that dies away, split at `hz` by a one-pole filter: the part below
+// (a snare's body, a splash) or the part above (a hi-hat).
+void hiss(track &s, noise_source &ns, double at, double len, double level, double decay, double hz, band part)
 {
     size_t from = at * rate;
-    double low = 0;
+    double low = 0, pole = 1 - std::exp(-2 * M_PI * hz / rate);
     for (size_t i = 0; i < len * rate && from + i < s.size(); i++) {
         double t = (double)i / rate, v = ns.next();
-        low += (v - low) * (1 - bright);
-        s[from + i] += level * std::exp(-t * decay) * (bright > 0.5 ? v - low : low);
+        low += (v - low) * pole;
+        s[from + i] += level * std::exp(-t * decay) * edges(t, len, 0.002, len / 4) * (part == above ? v - low : low);
     }
 }
 
@@ -142,16 +169,17 @@ bool write_chime(const std::string &path)
 // A short, soft, low thump: it restarts every frame while boats touch.
 bool write_bump(const std::string &path)
 {
-    track s(0.12 * rate, 0);
+    const double len = 0.12;
+    track s(len * rate, 0);
     size_t n = s.size();
     double ph = 0;
     noise_source ns;
     for (size_t i = 0; i < n; i++) {
         double t = (double)i / rate;
+        s[i] = std::exp(-t * 35) * edges(t, len, 0.003, 0.05) * std::sin(ph);
         ph += 2 * M_PI * (70 + 60 * std::exp(-t * 40)) / rate;
-        s[i] = std::exp(-t * 35) * std::min(1.0, t * 600) * std::sin(ph);
     }
-    hiss(s, ns, 0, 0.05, 0.15, 60, 0.1);
+    hiss(s, ns, 0, 0.05, 0.5, 60, 300, below);
     normalise(s, 0.4);
     return write_wav(path, s);
 }
@@ -177,9 +205,9 @@ bool write_tune(const std::string &path)
             if (b % 2 == 0)
                 kick(s, t0 + b * beat, 0.5);
             else
-                hiss(s, ns, t0 + b * beat, 0.18, 0.22, 18, 0.3);
+                hiss(s, ns, t0 + b * beat, 0.18, 0.22, 18, 8450, below);
             for (int h = 0; h < 2; h++)
-                hiss(s, ns, t0 + (b + 0.5 * h) * beat, 0.05, 0.08, 70, 0.9);
+                hiss(s, ns, t0 + (b + 0.5 * h) * beat, 0.05, 0.08, 70, 740, above);
         }
         double t = t0;
         for (int k = 0; k < 8 && t < t0 + 4 * beat - 1e-9; k++) {

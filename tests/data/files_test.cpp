@@ -5,6 +5,7 @@
 #include "alfont.h"
 #include "data_support.h"
 #include "headless.h"
+#include "sound.h"
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -157,7 +158,16 @@ struct wav {
     int format, channels, rate, bits;
     double seconds, peak;   // peak as a fraction of full scale
     bool loads;
+    std::vector<double> samples;
 };
+
+double rms_db(const std::vector<double> &s, size_t from, size_t to, double peak)
+{
+    double e = 0;
+    for (size_t i = from; i < to; i++)
+        e += s[i] * s[i];
+    return 10 * std::log10(std::max(e / (to - from), 1e-30) / (peak * peak));
+}
 
 wav read_wav(const char *name)
 {
@@ -171,10 +181,10 @@ wav read_wav(const char *name)
     w.bits = le(b, 34, 2);
     size_t samples = le(b, 40, 4) / 2;
     w.seconds = (double)samples / w.channels / w.rate;
-    int peak = 0;
-    for (size_t i = 0; i < samples && 44 + 2 * i + 1 < b.size(); i++)
-        peak = std::max(peak, std::abs((int)(short)le(b, 44 + 2 * i, 2)));
-    w.peak = peak / 32768.0;
+    for (size_t i = 0; i < samples && 44 + 2 * i + 1 < b.size(); i++) {
+        w.samples.push_back((short)le(b, 44 + 2 * i, 2) / 32768.0);
+        w.peak = std::max(w.peak, std::fabs(w.samples.back()));
+    }
     headless_allegro();
     SAMPLE *s = load_sample(data_path(name).c_str());
     w.loads = s != nullptr;
@@ -206,12 +216,55 @@ TEST_P(SoundTest, IsPcmOfTheRightLengthAndLevel)
     EXPECT_LE(w.peak, c.max_peak);
 }
 
+// A sound that jumps to its level or stops short clicks: each one rises
+// from silence over more than its first 0.2 ms and fades out to silence,
+// its last 10 ms 60 dB below its peak (the chime's tail had been cut at
+// -38 dB).
+TEST_P(SoundTest, RisesFromSilenceAndFadesToIt)
+{
+    wav w = read_wav(GetParam().name);
+    ASSERT_GT(w.samples.size(), 1000u);
+    size_t n = w.samples.size(), start = w.rate / 5000, tail = w.rate / 100;
+    EXPECT_LT(rms_db(w.samples, 0, start, w.peak), -30);
+    EXPECT_LT(rms_db(w.samples, n - tail, n, w.peak), -60);
+}
+
 // The lap chime is short and bright; the bump restarts every frame while
 // the boats touch, so it is shorter and gentler; the tune never clips.
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundTest,
                          ::testing::Values(sound_case{"sounds/dray.wav", 0.2, 1.0, 0.3, 0.9},
                                            sound_case{"sounds/spring.wav", 0.03, 0.3, 0.1, 0.6},
                                            sound_case{"main.wav", 20, 60, 0.3, 0.95}));
+
+// The lead's pitch, cycle by cycle, from its rising zero crossings, in
+// cents from the note (its few odd harmonics keep two crossings a cycle).
+std::vector<std::pair<double, double>> pitch_track(const track &s, double hz)
+{
+    std::vector<std::pair<double, double>> cents;   // (seconds, cents)
+    double last = -1;
+    for (size_t i = 1; i < s.size(); i++)
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            double at = i - 1 + s[i - 1] / (s[i - 1] - s[i]);
+            if (last >= 0)
+                cents.push_back({at / 44100, 1200 * std::log2(44100 / (at - last) / hz)});
+            last = at;
+        }
+    return cents;
+}
+
+// A vibrato a musician would use: the note steady at its onset, then a
+// swing of a few tens of cents (it had grown to 190 cents on a one-second
+// note).
+TEST(LeadTest, VibratoIsGentleAndComesAfterTheOnset)
+{
+    const double hz = 659.26;   // E5, a note of the tune
+    double onset = 0, widest = 0;
+    for (auto [t, c] : pitch_track(lead_note(hz, 1.0, 0.5), hz))
+        (t < 0.15 ? onset : widest) = std::max(t < 0.15 ? onset : widest, std::fabs(c));
+    EXPECT_LT(onset, 1);
+    EXPECT_GT(widest, 10);
+    EXPECT_LT(widest, 40);
+}
 
 struct width_case {
     const char *text;
