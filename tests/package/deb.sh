@@ -8,6 +8,9 @@ set -u
 SRC=$1
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# lintian leaves files of its own in the temporary folder: this run's.
+export TMPDIR=$WORK/tmp
+mkdir "$TMPDIR"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
