@@ -222,16 +222,10 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     // where that lies in the recording: the server's latency at the start
     // moves the two apart by a second or more.  So the music is followed
     // up to the silence, and the silence must not come long before the
-    // driver's end.
+    // driver's end (checked below, once the slips of the stream are known).
     size_t sound_end = rec.size();
     while (sound_end > 0 && std::fabs(rec[sound_end - 1]) < 2 / 32768.0f)
         sound_end--;
-    if (ev.end >= 0) {
-        double early = (lag + ev.end * rate - (double)sound_end) / rate;
-        say("the sound stops %.2f s before the game's end by the driver's clock", early);
-        if (early > 2.5)
-            v.fault("the sound stopped " + std::to_string(early) + " s before the game ended");
-    }
     wave rest(rec);                          // the recording less the music
     std::vector<char> matched(rec.size());   // where that is known
     for (size_t p = 0; p < music.size();) {
@@ -296,6 +290,12 @@ verdict check(const wave &rec, const wave &music, const wave &chime, const event
     say("music checked in %d blocks, %d of them in the contact", blocks, contact_blocks);
     say("the stream slipped %d times: %.3f s of silence", slips, stalled / (double)rate);
     say("  and %.3f s missing from the recording", dropped / (double)rate);
+    if (ev.end >= 0) {
+        double early = (lag + ev.end * rate - (double)sound_end) / rate;
+        say("the sound stops %.2f s before the game's end by the driver's clock", early);
+        if (early > 2.5)
+            v.fault("the sound stopped " + std::to_string(early) + " s before the game ended");
+    }
     if (lost)
         v.fault(std::to_string(lost) + " blocks of the music missing or at another level");
     if (blocks < 20)
