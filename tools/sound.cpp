@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+typedef std::vector<float> track;
+
 namespace {
 
 const int rate = 44100;

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-typedef std::vector<float> track;   // samples at 44100 Hz, full scale 1
-
 bool write_chime(const std::string &path);
 bool write_bump(const std::string &path);
 bool write_tune(const std::string &path);
 
-// One note of the tune's lead, alone.
-track lead_note(double hz, double len, double level);
+// One note of the tune's lead, alone: samples at 44100 Hz, full scale 1.
+std::vector<float> lead_note(double hz, double len, double level);
 
 #endif

@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundTest,
 
 // The lead's pitch, cycle by cycle, from its rising zero crossings, in
 // cents from the note (its few odd harmonics keep two crossings a cycle).
-std::vector<std::pair<double, double>> pitch_track(const track &s, double hz)
+std::vector<std::pair<double, double>> pitch_track(const std::vector<float> &s, double hz)
 {
     std::vector<std::pair<double, double>> cents;   // (seconds, cents)
     double last = -1;
