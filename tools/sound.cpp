@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-typedef std::vector<float> track;
-
 namespace {
 
 const int rate = 44100;
+typedef std::vector<float> track;
 
 void put16(FILE *f, int v)
 {
@@ -90,27 +89,6 @@ void bell(track &s, double at, double len, double hz, double level, double decay
     }
 }
 
-} // namespace
-
-// A soft square-ish lead (a few odd harmonics).  Its vibrato, 5.5 Hz and
-// 20 cents either way, sets in from 0.2 s into the note over 0.3 s, as a
-// singer's would: short notes stay steady.
-track lead_note(double hz, double len, double level)
-{
-    track s(len * rate);
-    double ph = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        double t = (double)i / rate;
-        double env = edges(t, len, 0.012, 0.03) * (0.8 + 0.2 * std::exp(-t * 6));
-        double cents = 20 * std::sin(2 * M_PI * 5.5 * t) * smooth((t - 0.2) / 0.3);
-        s[i] = level * env * (std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 12);
-        ph += 2 * M_PI * hz * std::pow(2.0, cents / 1200) / rate;
-    }
-    return s;
-}
-
-namespace {
-
 void lead(track &s, double at, double len, double hz, double level)
 {
     size_t from = at * rate;
@@ -157,6 +135,23 @@ void hiss(track &s, noise_source &ns, double at, double len, double level, doubl
 }
 
 } // namespace
+
+// A soft square-ish lead (a few odd harmonics).  Its vibrato, 5.5 Hz and
+// 20 cents either way, sets in from 0.2 s into the note over 0.3 s, as a
+// singer's would: short notes stay steady.
+std::vector<float> lead_note(double hz, double len, double level)
+{
+    track s(len * rate);
+    double ph = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        double t = (double)i / rate;
+        double env = edges(t, len, 0.012, 0.03) * (0.8 + 0.2 * std::exp(-t * 6));
+        double cents = 20 * std::sin(2 * M_PI * 5.5 * t) * smooth((t - 0.2) / 0.3);
+        s[i] = level * env * (std::sin(ph) + std::sin(3 * ph) / 5 + std::sin(5 * ph) / 12);
+        ph += 2 * M_PI * hz * std::pow(2.0, cents / 1200) / rate;
+    }
+    return s;
+}
 
 // Two bright rising notes, under a second.
 bool write_chime(const std::string &path)

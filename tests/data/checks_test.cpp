@@ -72,7 +72,7 @@ void add(bytes &b, const char *tag) { b.insert(b.end(), tag, tag + 4); }
 
 // ---- Pictures ----
 
-struct bmp_spec {
+struct bmp_layout {
     long long w, h;
     int bits;
     unsigned header, compression, colours;
@@ -81,14 +81,14 @@ struct bmp_spec {
     long long cut;          // bytes taken off the end
 };
 
-const bmp_spec plain = {100, 100, 24, 40, 0, 0, -1, -1, 0};
+const bmp_layout plain = {100, 100, 24, 40, 0, 0, -1, -1, 0};
 
-long long stride(const bmp_spec &s) { return (s.w * s.bits + 31) / 32 * 4; }
+long long stride(const bmp_layout &s) { return (s.w * s.bits + 31) / 32 * 4; }
 
 // Top-left pixel red, bottom-left green, the rest grey; rows bottom-up, at
 // the offset or, when it lies inside the headers, just after them.  Pixels
 // are written only for pictures of sane size: the rest is a hole.
-std::string write_bmp(const char *name, const bmp_spec &s)
+std::string write_bmp(const char *name, const bmp_layout &s)
 {
     bytes b;
     long long offset = s.offset >= 0 ? s.offset : 14 + s.header;
@@ -132,7 +132,7 @@ std::string write_bmp(const char *name, const bmp_spec &s)
 
 struct picture_case {
     const char *what;
-    bmp_spec spec;
+    bmp_layout layout;
     int w, h;
     bool exact;
     const char *cause;   // null: accepted
@@ -146,7 +146,7 @@ TEST_P(PictureCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 {
     picture_case c = GetParam();
     headless_allegro();
-    std::string path = write_bmp("picture.bmp", c.spec);
+    std::string path = write_bmp("picture.bmp", c.layout);
     char why[160] = "";
     bool ok = check_picture(path.c_str(), c.w, c.h, c.exact, why);
     if (c.cause) {
@@ -157,8 +157,8 @@ TEST_P(PictureCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     ASSERT_TRUE(ok) << why;
     BITMAP *bmp = NULL;
     ASSERT_TRUE(c.exact ? load_picture(&bmp, path.c_str(), c.w, c.h) : load_picture_within(&bmp, path.c_str(), c.w, c.h));
-    EXPECT_EQ(bmp->w, c.spec.w);
-    EXPECT_EQ(bmp->h, c.spec.h);
+    EXPECT_EQ(bmp->w, c.layout.w);
+    EXPECT_EQ(bmp->h, c.layout.h);
     EXPECT_EQ(getpixel(bmp, 0, 0) & 0xffffff, makecol32(255, 0, 0));
     EXPECT_EQ(getpixel(bmp, 0, bmp->h - 1) & 0xffffff, makecol32(0, 255, 0));
     EXPECT_EQ(getpixel(bmp, 1, 0) & 0xffffff, makecol32(128, 128, 128));
@@ -271,13 +271,13 @@ chunk data(size_t n)
     return {"data", b};
 }
 
-struct wav_spec {
+struct wav_layout {
     std::vector<chunk> chunks;
     long long riff_extra;   // added to the true RIFF length
     long long data_len;     // > 0: the last chunk is a data header claiming this, over a hole
 };
 
-std::string write_wav(const char *name, const wav_spec &s)
+std::string write_wav(const char *name, const wav_layout &s)
 {
     bytes b;
     add(b, "RIFF");
@@ -302,7 +302,7 @@ std::string write_wav(const char *name, const wav_spec &s)
 
 struct sound_case {
     const char *what;
-    wav_spec spec;
+    wav_layout layout;
     const char *cause;   // null: accepted
 };
 
@@ -311,7 +311,7 @@ std::ostream &operator<<(std::ostream &os, const sound_case &c) { return os << c
 class SoundCheck : public ::testing::TestWithParam<sound_case> {};
 
 // The first chunk of the tag.
-const chunk &first(const wav_spec &s, const char *tag)
+const chunk &first(const wav_layout &s, const char *tag)
 {
     for (const chunk &c : s.chunks)
         if (!strcmp(c.tag, tag))
@@ -323,7 +323,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 {
     sound_case c = GetParam();
     headless_allegro();
-    std::string path = write_wav("sound.wav", c.spec);
+    std::string path = write_wav("sound.wav", c.layout);
     char why[160] = "";
     bool ok = check_sound(path.c_str(), 10, why);
     if (c.cause) {
@@ -334,8 +334,8 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     ASSERT_TRUE(ok) << why;
     SAMPLE *s = NULL;
     ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
-    const bytes &b = first(c.spec, "fmt ").body;
-    const bytes &d = first(c.spec, "data").body;
+    const bytes &b = first(c.layout, "fmt ").body;
+    const bytes &d = first(c.layout, "data").body;
     int channels = b[2], bits = b[14];
     EXPECT_EQ(s->bits, bits);
     EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);   // as Allegro's own reader sets it

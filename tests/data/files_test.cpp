@@ -259,8 +259,10 @@ TEST(LeadTest, VibratoIsGentleAndComesAfterTheOnset)
 {
     const double hz = 659.26;   // E5, a note of the tune
     double onset = 0, widest = 0;
-    for (auto [t, c] : pitch_track(lead_note(hz, 1.0, 0.5), hz))
-        (t < 0.15 ? onset : widest) = std::max(t < 0.15 ? onset : widest, std::fabs(c));
+    for (auto [t, c] : pitch_track(lead_note(hz, 1.0, 0.5), hz)) {
+        double &most = t < 0.15 ? onset : widest;
+        most = std::max(most, std::fabs(c));
+    }
     EXPECT_LT(onset, 1);
     EXPECT_GT(widest, 10);
     EXPECT_LT(widest, 40);
