@@ -37,7 +37,27 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tavuna.sh.in ${CMAKE_BINARY_DIR}/instal
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/tavuna DESTINATION ${TAVUNA_INSTALL_BIN_DIR})
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavuna.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/io.github.tavuna.Tavuna.metainfo.xml
+# The project's public home: the web page of its public repository, where
+# docs/screenshot.png of the main branch is at raw/main/.  Empty while it has
+# none, and then the metainfo and the Debian package (debian/rules reads this
+# setting from the build's cache) name no address at all: a software centre
+# would show a dead link and a broken picture.
+set(TAVUNA_HOMEPAGE "" CACHE STRING "The project's public repository's web page (none when empty)")
+set(TAVUNA_METAINFO_HOMEPAGE "")
+set(TAVUNA_METAINFO_SCREENSHOTS "")
+if(TAVUNA_HOMEPAGE)
+  set(TAVUNA_METAINFO_HOMEPAGE "  <url type=\"homepage\">${TAVUNA_HOMEPAGE}</url>\n")
+  string(CONCAT TAVUNA_METAINFO_SCREENSHOTS
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>Racing round the island</caption>\n"
+    "      <image>${TAVUNA_HOMEPAGE}/raw/main/docs/screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/io.github.tavuna.Tavuna.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/install/io.github.tavuna.Tavuna.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/io.github.tavuna.Tavuna.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/tavuna.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 

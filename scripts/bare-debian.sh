@@ -1,25 +1,32 @@
 #!/bin/bash
-# Tries the README on bare Debian 12 roots (debootstrap --variant=minbase
-# bookworm: no make, no compiler, no git), each a fresh copy of a pristine
-# root kept between runs, with a clean clone of this repository:
+# Tries the README on bare Debian 12 or 13 roots (debootstrap
+# --variant=minbase bookworm or trixie: no make, no compiler, no git), each a
+# fresh copy of the release's pristine root kept between runs, with a clean
+# clone of this repository:
 #   test     as root: ./test (every test), then make deb;
 #   play     as a user with sudo: ./play, the main menu seen under Xvfb, "Exit";
-#   package  the package from "test" installed with apt-get, tavuna started
-#            from / by the desktop entry's command, "Exit", then apt-get purge
-#            leaves no file of the package behind.
+#   package  the package from "test" (or TAVUNA_BARE_DEB's, built on another
+#            release) installed with apt-get, tavuna started from / by the
+#            desktop entry's command, "Exit", then apt-get purge leaves no
+#            file of the package behind.
 # Usage: scripts/bare-debian.sh [test] [play] [package]   (all three by default)
 # Runs as root on a Debian host and reaches the Debian archive; installs
 # debootstrap, Xvfb, xdotool, ImageMagick and git when missing.  Not part of
 # make test: it takes half an hour and downloads the packages.
-#   TAVUNA_BARE_CACHE   the pristine root and downloaded packages (/var/cache/tavuna-bare)
+#   TAVUNA_BARE_SUITE   the release: bookworm (Debian 12, the default) or trixie (13)
+#   TAVUNA_BARE_CACHE   the pristine roots and downloaded packages, a folder
+#                       each release (/var/cache/tavuna-bare)
 #   TAVUNA_BARE_MIRROR  the Debian mirror (http://deb.debian.org/debian)
-#   TAVUNA_BARE_OUT     logs, screenshots and the built package (build-bare/)
+#   TAVUNA_BARE_OUT     logs, screenshots and the built package (build-bare/SUITE/)
+#   TAVUNA_BARE_DEB     the package the package stage installs (the test
+#                       stage's by default)
 set -u
 
 src=$(cd "$(dirname "$0")/.." && pwd)
-cache=${TAVUNA_BARE_CACHE:-/var/cache/tavuna-bare}
+suite=${TAVUNA_BARE_SUITE:-bookworm}
+cache=${TAVUNA_BARE_CACHE:-/var/cache/tavuna-bare}/$suite
 mirror=${TAVUNA_BARE_MIRROR:-http://deb.debian.org/debian}
-out=${TAVUNA_BARE_OUT:-$src/build-bare}
+out=${TAVUNA_BARE_OUT:-$src/build-bare/$suite}
 stages=${*:-test play package}
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games
 
@@ -36,7 +43,7 @@ mkdir -p "$cache/archives/partial"
 work=$(mktemp -d /var/tmp/tavuna-bare.XXXXXX)
 mounts=""
 
-say() { echo "bare-debian: $*"; }
+say() { echo "bare-debian ($suite): $*"; }
 
 # Unmounts in reverse order; the roots are only removed once nothing of the
 # host is mounted inside them any more.
@@ -52,9 +59,9 @@ trap 'cleanup; remove_roots' EXIT
 
 pristine() {
     [ -d "$cache/pristine" ] && return 0
-    say "debootstrap --variant=minbase bookworm into $cache/pristine"
+    say "debootstrap --variant=minbase $suite into $cache/pristine"
     rm -rf --one-file-system "$cache/pristine.tmp"
-    debootstrap --variant=minbase bookworm "$cache/pristine.tmp" "$mirror" >"$out/debootstrap.log" 2>&1 ||
+    debootstrap --variant=minbase "$suite" "$cache/pristine.tmp" "$mirror" >"$out/debootstrap.log" 2>&1 ||
         fail "debootstrap, see $out/debootstrap.log"
     mv "$cache/pristine.tmp" "$cache/pristine" || fail "keeping the pristine root"
 }
@@ -177,10 +184,12 @@ files_of_root() {
 }
 
 stage_package() {
-    local deb
-    deb=$(cd "$out/deb" 2>/dev/null && ls tavuna_*.deb) || fail "package: no package in $out/deb (run the test stage)"
+    local file deb
+    file=${TAVUNA_BARE_DEB:-$(ls "$out"/deb/tavuna_*.deb 2>/dev/null)}
+    [ -f "$file" ] || fail "package: no package ${file:-in $out/deb} (run the test stage)"
+    deb=$(basename "$file")
     new_root package
-    cp "$out/deb/$deb" "$root/tmp/"
+    cp "$file" "$root/tmp/"
     in_root apt-get update -q >"$out/package.log" 2>&1 || fail "package: apt-get update"
     add_player
     files_of_root >"$out/files-before"

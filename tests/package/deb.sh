@@ -28,9 +28,19 @@ grep -qE '^[EW]: ' "$WORK/lintian" && fail "lintian reports errors or warnings"
 root=$WORK/root
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/tavuna.desktop" || fail "desktop entry not valid"
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "metainfo not valid"
+# appstream 1.0 (Debian 13) warns of a missing homepage, which a build with
+# no public home (TAVUNA_HOMEPAGE empty) rightly leaves out; nothing else may
+# be warned of.  appstream 0.16 (Debian 12) says nothing of it.
+meta=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$meta" >"$WORK/appstream" 2>&1
+sed 's/^/appstream: /' "$WORK/appstream"
+grep -E '^[EW]: ' "$WORK/appstream" | grep -v ': url-homepage-missing$' && fail "metainfo not valid"
 
-fields=$(dpkg-deb -f "$deb" Section Depends)
+# No address made up for a home the project does not have.
+fields=$(dpkg-deb -f "$deb" Section Depends Homepage)
+grep -q "^Homepage:" <<<"$fields" && fail "a homepage without a public home: $fields"
+grep -E "https?://" "$meta" && fail "an address in the metainfo without a public home"
+grep "^Source:" "$root/usr/share/doc/tavuna/copyright" && fail "a source address without a public home"
 grep -qx "Section: games" <<<"$fields" || fail "not in section games: $fields"
 grep -q "fonts-yanone-kaffeesatz" <<<"$fields" || fail "does not depend on the font's package: $fields"
 
