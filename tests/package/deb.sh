@@ -23,7 +23,11 @@ changes=$(ls "$WORK"/out/tavuna_*.changes)
 
 lintian --display-info --pedantic "$changes" >"$WORK/lintian" 2>&1
 sed 's/^/lintian: /' "$WORK/lintian"
-grep -qE '^[EW]: ' "$WORK/lintian" && fail "lintian reports errors or warnings"
+# Debian 13's lintian passes on appstream 1.0's warning of the missing
+# homepage (below) as appstream-metadata-validation-failed: the metainfo's
+# own validation then allows that one warning and nothing else.
+grep -E '^[EW]: ' "$WORK/lintian" | grep -v ': appstream-metadata-validation-failed ' &&
+    fail "lintian reports errors or warnings"
 
 root=$WORK/root
 dpkg-deb -x "$deb" "$root"
