@@ -260,6 +260,20 @@ chunk fmt(unsigned format, unsigned channels, unsigned rate, unsigned bits, int 
     return {"fmt ", b};
 }
 
+// The extensible header as sox and ffmpeg write it, of the sub-format given
+// (1 PCM, 3 float).
+chunk extensible(unsigned sub, unsigned channels, unsigned rate, unsigned bits)
+{
+    chunk c = fmt(0xfffe, channels, rate, bits, -1, 40);
+    put(c.body, 16, 22, 2);
+    put(c.body, 18, bits, 2);
+    put(c.body, 20, (1u << channels) - 1, 4);
+    put(c.body, 24, sub, 2);
+    const unsigned char guid[] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+    std::copy(guid, guid + sizeof guid, c.body.begin() + 26);
+    return c;
+}
+
 const chunk pcm16 = fmt(1, 1, 22050, 16), stereo8 = fmt(1, 2, 11025, 8);
 
 // n bytes of a rising ramp.
@@ -319,6 +333,10 @@ const chunk &first(const wav_layout &s, const char *tag)
     return s.chunks.back();
 }
 
+// The signed 16-bit value of the sample's n-th value.
+int sample_value(const SAMPLE *s, long n) { return (int)((unsigned short *)s->data)[n] - 0x8000; }
+
+// Accepted 8 and 16-bit sounds load as the file says, in 16 bits.
 TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 {
     sound_case c = GetParam();
@@ -336,15 +354,14 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
     const bytes &b = first(c.layout, "fmt ").body;
     const bytes &d = first(c.layout, "data").body;
-    int channels = b[2], bits = b[14];
-    EXPECT_EQ(s->bits, bits);
-    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);   // as Allegro's own reader sets it
+    int channels = b[2], bits = b[14], size = bits / 8;
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);
     EXPECT_EQ(s->freq, (int)(b[4] | b[5] << 8));
-    ASSERT_EQ(s->len * channels * bits / 8, d.size());
-    for (size_t i = 0; i < d.size(); i += bits / 8) {
-        unsigned want = bits == 8 ? d[i] : (d[i] | d[i + 1] << 8) ^ 0x8000;
-        unsigned got = bits == 8 ? ((unsigned char *)s->data)[i] : ((unsigned short *)s->data)[i / 2];
-        ASSERT_EQ(got, want) << "at byte " << i;
+    ASSERT_EQ((size_t)s->len * channels * size, d.size() / (channels * size) * (channels * size));
+    for (size_t i = 0; i + size <= d.size(); i += size) {
+        int want = bits == 8 ? (d[i] - 128) * 256 : (int16_t)(d[i] | d[i + 1] << 8);
+        ASSERT_EQ(sample_value(s, i / size), want) << "at byte " << i;
     }
     destroy_sample(s);
 }
@@ -361,19 +378,27 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"a format chunk of 18 bytes", {{fmt(1, 2, 44100, 16, -1, 18), data(400)}, 0, 0}, nullptr},
         sound_case{"two sound data chunks: the first plays", {{pcm16, data(100), data(300)}, 0, 0}, nullptr},
         sound_case{"10 s exactly", {{fmt(1, 1, 4000, 8), data(40000)}, 0, 0}, nullptr},
+        sound_case{"a RIFF length past the file: to its end", {{pcm16, data(100)}, 10, 0}, nullptr},
         sound_case{"format chunk of 14 bytes", {{fmt(1, 1, 22050, 16, -1, 14), data(100)}, 0, 0},
                    "has a format chunk of 14 bytes, shorter than the 16 of PCM"},
         sound_case{"empty format chunk", {{{"fmt ", {}}, data(100)}, 0, 0},
                    "has a format chunk of 0 bytes, shorter than the 16 of PCM"},
-        sound_case{"float", {{fmt(3, 1, 22050, 32), data(100)}, 0, 0}, "is not 8 or 16-bit PCM (format 3, 32 bits)"},
-        sound_case{"24-bit", {{fmt(1, 1, 22050, 24), data(99)}, 0, 0}, "is not 8 or 16-bit PCM (format 1, 24 bits)"},
-        sound_case{"extensible", {{fmt(0xfffe, 2, 44100, 16, -1, 40), data(100)}, 0, 0},
-                   "is not 8 or 16-bit PCM (format 65534, 16 bits)"},
-        sound_case{"no channels", {{fmt(1, 0, 22050, 16), data(100)}, 0, 0}, "has 0 channels, expected 1 or 2"},
-        sound_case{"six channels", {{fmt(1, 6, 22050, 16), data(120)}, 0, 0}, "has 6 channels, expected 1 or 2"},
-        sound_case{"rate 0", {{fmt(1, 1, 0, 16), data(100)}, 0, 0}, "has a sample rate of 0 Hz, expected 4000 to 96000"},
+        sound_case{"mu-law", {{fmt(7, 1, 8000, 8), data(100)}, 0, 0}, "is mu-law sound (format 0x7), not PCM or float"},
+        sound_case{"IMA ADPCM", {{fmt(0x11, 1, 22050, 4, 256, 20), data(512)}, 0, 0},
+                   "is IMA ADPCM sound (format 0x11), not PCM or float"},
+        sound_case{"an unknown format", {{fmt(0x1234, 1, 22050, 16), data(100)}, 0, 0},
+                   "is sound of format 0x1234, not PCM or float"},
+        sound_case{"extensible of A-law", {{extensible(6, 1, 8000, 8), data(100)}, 0, 0},
+                   "is A-law sound (format 0x6), not PCM or float"},
+        sound_case{"extensible cut to 18 bytes", {{fmt(0xfffe, 2, 44100, 16, -1, 18), data(100)}, 0, 0},
+                   "has an extensible format chunk of 18 bytes, shorter than its 40"},
+        sound_case{"12-bit PCM", {{fmt(1, 1, 22050, 12), data(100)}, 0, 0}, "is 12-bit PCM, expected 8, 16, 24 or 32 bits"},
+        sound_case{"16-bit float", {{fmt(3, 1, 22050, 16), data(100)}, 0, 0}, "is 16-bit float, expected 32 or 64 bits"},
+        sound_case{"no channels", {{fmt(1, 0, 22050, 16), data(100)}, 0, 0}, "has 0 channels, expected 1 to 8"},
+        sound_case{"nine channels", {{fmt(1, 9, 22050, 16), data(180)}, 0, 0}, "has 9 channels, expected 1 to 8"},
+        sound_case{"rate 0", {{fmt(1, 1, 0, 16), data(100)}, 0, 0}, "has a sample rate of 0 Hz, expected 4000 to 192000"},
         sound_case{"huge rate", {{fmt(1, 1, 4000000000u, 16), data(100)}, 0, 0},
-                   "has a sample rate of 4000000000 Hz, expected 4000 to 96000"},
+                   "has a sample rate of 4000000000 Hz, expected 4000 to 192000"},
         sound_case{"block align wrong", {{fmt(1, 2, 22050, 16, 2), data(100)}, 0, 0},
                    "has a block align of 2, but 2 channels of 16 bits take 4"},
         sound_case{"data before its format", {{data(100), pcm16}, 0, 0}, "has its sound data before its format chunk"},
@@ -381,28 +406,142 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"no sound data", {{pcm16, list_odd}, 0, 0}, "has no sound data chunk"},
         sound_case{"no format", {{list_odd}, 0, 0}, "has no format chunk"},
         sound_case{"nothing after WAVE", {{}, 0, 0}, "has no format chunk"},
-        sound_case{"empty sound data", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
+        sound_case{"empty sound data at the end", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
         sound_case{"half a 16-bit frame", {{pcm16, data(101)}, 0, 0},
                    "has 101 bytes of sound data, not whole frames of 2 bytes"},
         sound_case{"11 s of sound", {{fmt(1, 1, 4000, 8), data(44000)}, 0, 0}, "lasts 11 s, longer than the 10 s it may"},
         sound_case{"2 GB of sound, sparse", {{fmt(1, 2, 44100, 16)}, 0, 2000000000}, "lasts 11337 s, longer than the 10 s it may"},
-        sound_case{"RIFF length past the file", {{pcm16, data(100)}, 10, 0}, "is truncated: 144 of 154 bytes"},
+        sound_case{"11 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 11LL * 192000 * 64},
+                   "lasts 11 s, longer than the 10 s it may"},
         sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
                    "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
         sound_case{"only a format chunk", {{pcm16}, 0, 0}, "has no sound data chunk"},
         sound_case{"many chunks", {std::vector<chunk>(70, chunk{"junk", {}}), 0, 0},
                    "has more than 64 chunks before its sound data"}));
 
-TEST(SoundCheck, RefusesOtherBytesAndCutFiles)
+TEST(SoundCheck, RefusesOtherBytesAndCutHeaders)
 {
     char why[160];
     EXPECT_FALSE(check_sound(write_file("text.wav", {'h', 'e', 'l', 'l', 'o'}).c_str(), 10, why));
     EXPECT_STREQ(why, "not a WAV sound");
-    std::string path = write_wav("cut.wav", {{pcm16, data(100)}, 0, 0});
-    ASSERT_EQ(truncate(path.c_str(), 80), 0);
+    std::string path = write_wav("cut.wav", {{pcm16, list_odd, data(100)}, 0, 0});
+    ASSERT_EQ(truncate(path.c_str(), 40), 0);
     EXPECT_FALSE(check_sound(path.c_str(), 10, why));
-    EXPECT_STREQ(why, "is truncated: 80 of 144 bytes");
+    EXPECT_STREQ(why, "is truncated: 40 of 44 bytes");
 }
+
+// The lengths a writer to a pipe leaves, and a data length cut short by a
+// copy: the sound runs to the end of the file in whole frames, whatever
+// the RIFF length says.
+TEST(SoundCheck, PlaysAStreamedSoundToTheEndOfTheFile)
+{
+    headless_allegro();
+    const unsigned lengths[] = {0, 0xffffffffu, 0x7ffff000u, 0x80000000u, 1000};
+    for (unsigned len : lengths) {
+        SCOPED_TRACE(len);
+        std::string path = write_wav("streamed.wav", {{fmt(1, 2, 44100, 16), data(203)}, 0, 0});
+        bytes b = read_file(path);
+        put(b, 4, len, 4);
+        put(b, 40, len, 4);
+        write_file("streamed.wav", b);
+        SAMPLE *s = NULL;
+        ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+        EXPECT_EQ(s->len, 51);   // 204 bytes with the pad byte: 51 whole frames
+        EXPECT_EQ(sample_value(s, 1), (int16_t)(14 | 21 << 8));
+        destroy_sample(s);
+    }
+}
+
+void add_float(bytes &b, float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    add(b, u, 4);
+}
+
+void add_double(bytes &b, double f)
+{
+    uint64_t u;
+    memcpy(&u, &f, 8);
+    add(b, u, 8);
+}
+
+bytes samples(std::initializer_list<long long> v, int size)
+{
+    bytes b;
+    for (long long x : v)
+        add(b, (unsigned long long)x, size);
+    return b;
+}
+
+bytes floats(std::initializer_list<float> v)
+{
+    bytes b;
+    for (float x : v)
+        add_float(b, x);
+    return b;
+}
+
+struct conversion_case {
+    const char *what;
+    chunk format;
+    bytes data;
+    bool stereo;
+    std::vector<int> want;   // the sample's values, 16-bit signed
+};
+
+std::ostream &operator<<(std::ostream &os, const conversion_case &c) { return os << c.what; }
+
+class SoundConversion : public ::testing::TestWithParam<conversion_case> {};
+
+// Every layout comes out in the 16 bits the mixer plays, at the file's
+// rate: exact where 16 bits hold the value, rounded where they do not,
+// held at the ends rather than wrapped.
+TEST_P(SoundConversion, GivesThe16BitValues)
+{
+    conversion_case c = GetParam();
+    headless_allegro();
+    std::string path = write_wav("conversion.wav", {{c.format, {"data", c.data}}, 0, 0});
+    SAMPLE *s = NULL;
+    ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_EQ(s->stereo, c.stereo ? TRUE : FALSE);
+    EXPECT_EQ(s->freq, (int)le32(&c.format.body[4]));
+    ASSERT_EQ((size_t)s->len * (c.stereo ? 2 : 1), c.want.size());
+    for (size_t i = 0; i < c.want.size(); i++)
+        EXPECT_EQ(sample_value(s, i), c.want[i]) << "value " << i;
+    destroy_sample(s);
+}
+
+bytes float64_data()
+{
+    bytes b;
+    add_double(b, 0.25);
+    add_double(b, -0.5);
+    add_double(b, 1.5);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SoundConversion,
+    ::testing::Values(
+        conversion_case{"8-bit", fmt(1, 1, 8000, 8), {0, 128, 255, 129}, false, {-32768, 0, 32512, 256}},
+        conversion_case{"24-bit, rounded", fmt(1, 1, 48000, 24),
+                        samples({0x123400, 0x000080, 0x00007f, 0xffff80, 0xffff7f, 0x7fffff, 0x800000}, 3), false,
+                        {0x1234, 1, 0, 0, -1, 32767, -32768}},
+        conversion_case{"32-bit, rounded", fmt(1, 2, 96000, 32), samples({0x12348000, 0x7fffffff, 0x80000000, -0x10000}, 4),
+                        true, {0x1235, 32767, -32768, -1}},
+        conversion_case{"32-bit float", fmt(3, 1, 44100, 32), floats({0.5f, -1.0f, 1.0f, 100 / 32768.0f, 2.0f, -3.0f}),
+                        false, {16384, -32768, 32767, 100, 32767, -32768}},
+        conversion_case{"64-bit float", fmt(3, 1, 192000, 64), float64_data(), false, {8192, -16384, 32767}},
+        conversion_case{"extensible 24-bit stereo", extensible(1, 2, 44100, 24), samples({0x100000, -0x100000}, 3),
+                        true, {0x1000, -0x1000}},
+        conversion_case{"extensible float", extensible(3, 1, 4000, 32), floats({0.25f}), false, {8192}},
+        conversion_case{"16-bit 96 kHz", fmt(1, 1, 96000, 16), samples({-5, 7}, 2), false, {-5, 7}},
+        conversion_case{"six channels mixed down", fmt(1, 6, 48000, 16),
+                        samples({600, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}, 2), false, {100, 4, -4}},
+        conversion_case{"eight channels of 32767", extensible(1, 8, 48000, 16), samples({32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767}, 2),
+                        false, {32767}}));
 
 // ---- What is not a plain file ----
 

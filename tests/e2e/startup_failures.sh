@@ -18,10 +18,10 @@ make_spares() {
     for f in lodcervena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp; do
         convert "$DATA/$f" -colors 256 -type Palette "BMP3:$s/8bit-$f" || fail "convert $f"
     done
-    # WAV headers of formats Allegro cannot play, with a little sound data:
-    # 24-bit PCM and 32-bit float.
-    wav "$s/24bit.wav" '\x01\x00' '\x18\x00'
-    wav "$s/float.wav" '\x03\x00' '\x20\x00'
+    # WAV headers of codecs the game does not decode, with a little sound
+    # data: mu-law and IMA ADPCM.
+    wav "$s/mulaw.wav" '\x07\x00' '\x08\x00'
+    wav "$s/adpcm.wav" '\x11\x00' '\x04\x00'
     # A font FreeType opens but that only has one bitmap size.
     cat >"$s/fixed.bdf" <<'BDF'
 STARTFONT 2.1
@@ -108,6 +108,8 @@ table_at() {
 missing() { rm "$f"; }
 empty() { : >"$f"; }
 cut_half() { head -c $(($(stat -c %s "$DATA/$f") / 2)) "$DATA/$f" >"$f"; }
+# A sound cut in its sound data plays to the cut, as one streamed would.
+cut_head() { head -c 30 "$DATA/$f" >"$f"; }
 cut_tail() { head -c $(($(stat -c %s "$DATA/$f") - 400)) "$DATA/$f" >"$f"; }
 text() { cp "$WORK/spare/text" "$f"; }
 picture() { cp "$DATA/panel.bmp" "$f"; }
@@ -166,7 +168,7 @@ for f in lodcervena.bmp lodzelena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp;
     case_ $f cut_half "is truncated: * of * bytes"
     case_ $f cut_tail "is truncated: * of * bytes"
     case_ $f text "not a BMP picture"
-    case_ $f "other 24bit.wav" "not a BMP picture"
+    case_ $f "other mulaw.wav" "not a BMP picture"
     case_ $f "other 8bit-$([ $f = lodzelena.bmp ] && echo lodcervena.bmp || echo $f)" "is [1-8]-bit, expected 24 or 32-bit colour"
     case_ $f pipe "is a named pipe, not a file"
 done
@@ -194,18 +196,18 @@ case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 
 for f in sounds/dray.wav sounds/spring.wav main.wav; do
     case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_half "is truncated: * of * bytes"
+    case_ $f cut_head "is truncated: * of * bytes"
     case_ $f text "not a WAV sound"
     case_ $f picture "not a WAV sound"
-    case_ $f "other 24bit.wav" "is not 8 or 16-bit PCM (format 1, 24 bits)"
-    case_ $f "other float.wav" "is not 8 or 16-bit PCM (format 3, 32 bits)"
+    case_ $f "other mulaw.wav" "is mu-law sound (format 0x7), not PCM or float"
+    case_ $f "other adpcm.wav" "is IMA ADPCM sound (format 0x11), not PCM or float"
     case_ $f pipe "is a named pipe, not a file"
 done
 case_ sounds/spring.wav folder "is a folder, not a file"
 case_ main.wav device "is a character device, not a file"
 case_ main.wav "riff 'fmt :14:$(pcm 1 44100 16)' data:100:" "has a format chunk of 14 bytes, shorter than the 16 of PCM"
 case_ sounds/dray.wav "riff data:100: '$fmt16'" "has its sound data before its format chunk"
-case_ sounds/spring.wav "riff 'fmt :16:$(pcm 0 44100 16)' data:100:" "has 0 channels, expected 1 or 2"
+case_ sounds/spring.wav "riff 'fmt :16:$(pcm 0 44100 16)' data:100:" "has 0 channels, expected 1 to 8"
 case_ main.wav "riff '$fmt16' '$fmt16' data:100:" "has two format chunks"
 case_ sounds/dray.wav "riff '$fmt16' LIST:7:abcdefg" "has no sound data chunk"
 # A sound of 2 GB in a sparse file, refused from its header with none of it

@@ -1,0 +1,134 @@
+// The font: a TrueType or OpenType file FreeType opens with outlines, that
+// holds and draws every character of the game's texts.
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include "datafile.h"
+
+// Every character of the texts the game draws (menus, options, HUD, winner
+// and exit screens); the space draws nothing and is left out.
+const char game_characters[] = "!'.0123456789:ABCDEGIJKLMNOPRSTUVXabcdefghijklmnoprstuvwxy";
+const int game_text_heights[] = {20, 30, 32, 35, 50, 60, 70, 75, 80};
+const int game_text_height_count = sizeof game_text_heights / sizeof game_text_heights[0];
+
+// FreeType opens a TrueType or OpenType font whose later tables are cut
+// off and then draws from whatever follows: every table must lie inside
+// the file.  Other kinds of font are left to FreeType.
+static bool font_tables_ok(const std::vector<unsigned char> &b, char *why)
+{
+    long long size = b.size();
+    if (size < 12 || (memcmp(&b[0], "\0\1\0\0", 4) && memcmp(&b[0], "OTTO", 4) && memcmp(&b[0], "true", 4)))
+        return true;
+    long long tables = be16(&b[4]);
+    if (size < 12 + 16 * tables)
+        return say_truncated(why, size, 12 + 16 * tables);
+    for (long long i = 0; i < tables; i++) {
+        const unsigned char *t = &b[12 + 16 * i];
+        long long end = (long long)be32(t + 8) + be32(t + 12);
+        if (end > size)
+            return say_truncated(why, size, end);
+    }
+    return true;
+}
+
+// The text layer searches pixel sizes one step at a time from the height
+// asked for: a face whose line height is far from its em would take
+// thousands of steps, so its height must lie within half to twice the em,
+// which bounds the search at each height to that many steps.  The text is
+// drawn anti-aliased only, which needs outlines, and every character of the
+// game's texts must be in the font.
+static bool font_face_ok(const std::vector<unsigned char> &b, char *why)
+{
+    FT_Library lib;
+    if (FT_Init_FreeType(&lib) != 0)
+        return say(why, "cannot be looked at: FreeType cannot start");
+    FT_Face face;
+    bool ok = false;
+    if (FT_New_Memory_Face(lib, b.data(), (FT_Long)b.size(), 0, &face) != 0) {
+        say(why, "not a font FreeType can open");
+    } else {
+        long em = face->units_per_EM, asc = face->ascender, desc = face->descender;
+        long line = labs(asc) + labs(desc);
+        const char *missing = NULL;
+        for (const char *c = game_characters; *c && !missing; c++)
+            if (FT_Get_Char_Index(face, (unsigned char)*c) == 0)
+                missing = c;
+        if (!FT_IS_SCALABLE(face))
+            say(why, "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes");
+        else if (em <= 0 || asc <= 0 || line < em / 2 || line > 2 * em)
+            say(why, "has damaged metrics: ascender %ld, descender %ld for an em of %ld units", asc, desc, em);
+        else if (missing)
+            say(why, "has no character '%c' for the game's texts", *missing);
+        else
+            ok = true;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return ok;
+}
+
+// Each character drawn alone must leave ink at every height the game uses,
+// and some of the pixels of each height must be partly covered: the text is
+// drawn anti-aliased.
+static bool font_draws(ALFONT_FONT *f, char *why)
+{
+    bool ok = true;
+    for (int i = 0; ok && i < game_text_height_count; i++) {
+        int height = game_text_heights[i];
+        if (alfont_set_font_size(f, height) != 0)
+            return say(why, "cannot be drawn at height %d", height);
+        BITMAP *canvas = create_bitmap_ex(32, 4 * height, 3 * height);
+        bool partial = false;
+        for (const char *c = game_characters; ok && *c; c++) {
+            char one[2] = {*c, 0};
+            clear_bitmap(canvas);
+            alfont_textout_aa_ex(canvas, f, one, height, height / 2, makecol32(255, 255, 255), -1);
+            bool ink = false;
+            for (int y = 0; y < canvas->h; y++)
+                for (int x = 0; x < canvas->w; x++) {
+                    int g = getg32(((uint32_t *)canvas->line[y])[x]);
+                    ink |= g != 0;
+                    partial |= g != 0 && g != 255;
+                }
+            if (!ink)
+                ok = say(why, "draws no ink for '%c' at height %d", *c, height);
+        }
+        if (ok && !partial)
+            ok = say(why, "draws no anti-aliased pixels at height %d", height);
+        destroy_bitmap(canvas);
+    }
+    return ok;
+}
+
+bool load_font(ALFONT_FONT **f, const char *name)
+{
+    // Far more than any font the game could want; a bound so that a huge
+    // file is refused before it is read.
+    enum { most_bytes = 16 << 20 };
+    char why[why_size];
+    data_file d;
+    *f = NULL;
+    if (!open_data(name, &d, why))
+        return fail_start(name, why);
+    std::vector<unsigned char> bytes;
+    bool ok = d.size <= most_bytes || say(why, "is %lld bytes, more than a font of %d MB", d.size, most_bytes >> 20);
+    if (ok) {
+        bytes.resize(d.size);
+        ok = read_at(&d, 0, bytes.data(), bytes.size()) || say(why, "cannot be read");
+    }
+    close(d.fd);
+    if (!ok || !font_tables_ok(bytes, why) || !font_face_ok(bytes, why))
+        return fail_start(name, why);
+    *f = alfont_load_font_from_mem((const char *)bytes.data(), (int)bytes.size());
+    if (!*f)
+        return fail_start(name, "not a font FreeType can open");
+    if (!font_draws(*f, why)) {
+        alfont_destroy_font(*f);
+        *f = NULL;
+        return fail_start(name, why);
+    }
+    return true;
+}
