@@ -1,9 +1,9 @@
 // The font: a TrueType or OpenType file FreeType opens with outlines, that
 // holds and draws every character of the game's texts.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#include <vector>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "datafile.h"
@@ -15,21 +15,45 @@ const int game_text_heights[] = {20, 30, 32, 35, 50, 60, 70, 75, 80};
 const int game_text_height_count = sizeof game_text_heights / sizeof game_text_heights[0];
 
 // FreeType opens a TrueType or OpenType font whose later tables are cut
-// off and then draws from whatever follows: every table must lie inside
-// the file.  Other kinds of font are left to FreeType.
-static bool font_tables_ok(const std::vector<unsigned char> &b, char *why)
+// off and then draws from whatever follows: every table of every font in
+// the file (a collection holds several) must lie inside the file.  Only the
+// directories are read.  Other kinds of font are left to FreeType.
+static bool directory_ok(const data_file *d, long long at, char *why)
 {
-    long long size = b.size();
-    if (size < 12 || (memcmp(&b[0], "\0\1\0\0", 4) && memcmp(&b[0], "OTTO", 4) && memcmp(&b[0], "true", 4)))
-        return true;
-    long long tables = be16(&b[4]);
-    if (size < 12 + 16 * tables)
-        return say_truncated(why, size, 12 + 16 * tables);
+    unsigned char h[16];
+    if (!read_at(d, at, h, 12))
+        return say_truncated(why, d->size, at + 12);
+    long long tables = be16(h + 4);
     for (long long i = 0; i < tables; i++) {
-        const unsigned char *t = &b[12 + 16 * i];
-        long long end = (long long)be32(t + 8) + be32(t + 12);
-        if (end > size)
-            return say_truncated(why, size, end);
+        long long record = at + 12 + 16 * i;
+        if (!read_at(d, record, h, 16))
+            return say_truncated(why, d->size, at + 12 + 16 * tables);
+        long long end = (long long)be32(h + 8) + be32(h + 12);
+        if (end > d->size)
+            return say_truncated(why, d->size, end);
+    }
+    return true;
+}
+
+static bool font_tables_ok(const data_file *d, char *why)
+{
+    enum { most_fonts = 1024 };
+    unsigned char h[12];
+    if (d->size < 12 || !read_at(d, 0, h, 12))
+        return true;
+    if (!memcmp(h, "\0\1\0\0", 4) || !memcmp(h, "OTTO", 4) || !memcmp(h, "true", 4))
+        return directory_ok(d, 0, why);
+    if (memcmp(h, "ttcf", 4))
+        return true;
+    unsigned fonts = be32(h + 8);
+    if (fonts == 0 || fonts > most_fonts)
+        return say(why, "is a font collection of %u fonts, expected 1 to %d", fonts, (int)most_fonts);
+    for (unsigned i = 0; i < fonts; i++) {
+        unsigned char at[4];
+        if (!read_at(d, 12 + 4 * i, at, 4))
+            return say_truncated(why, d->size, 12 + 4LL * fonts);
+        if (!directory_ok(d, be32(at), why))
+            return false;
     }
     return true;
 }
@@ -40,14 +64,14 @@ static bool font_tables_ok(const std::vector<unsigned char> &b, char *why)
 // which bounds the search at each height to that many steps.  The text is
 // drawn anti-aliased only, which needs outlines, and every character of the
 // game's texts must be in the font.
-static bool font_face_ok(const std::vector<unsigned char> &b, char *why)
+static bool font_face_ok(const char *path, char *why)
 {
     FT_Library lib;
     if (FT_Init_FreeType(&lib) != 0)
         return say(why, "cannot be looked at: FreeType cannot start");
     FT_Face face;
     bool ok = false;
-    if (FT_New_Memory_Face(lib, b.data(), (FT_Long)b.size(), 0, &face) != 0) {
+    if (FT_New_Face(lib, path, 0, &face) != 0) {
         say(why, "not a font FreeType can open");
     } else {
         long em = face->units_per_EM, asc = face->ascender, desc = face->descender;
@@ -103,32 +127,32 @@ static bool font_draws(ALFONT_FONT *f, char *why)
     return ok;
 }
 
+// FreeType reads the checked file through its descriptor, mapping it
+// rather than copying it: a font that covers Chinese, Japanese and Korean
+// takes tens of megabytes, of which the game's texts touch a few pages.
 bool load_font(ALFONT_FONT **f, const char *name)
 {
-    // Far more than any font the game could want; a bound so that a huge
-    // file is refused before it is read.
-    enum { most_bytes = 16 << 20 };
+    // Far more than any font the game could want, the largest collections
+    // of Chinese, Japanese and Korean included; a bound so that a huge file
+    // is refused before it is read.
+    const long long most_bytes = 256LL << 20;
     char why[why_size];
     data_file d;
     *f = NULL;
     if (!open_data(name, &d, why))
         return fail_start(name, why);
-    std::vector<unsigned char> bytes;
-    bool ok = d.size <= most_bytes || say(why, "is %lld bytes, more than a font of %d MB", d.size, most_bytes >> 20);
-    if (ok) {
-        bytes.resize(d.size);
-        ok = read_at(&d, 0, bytes.data(), bytes.size()) || say(why, "cannot be read");
-    }
+    char path[40];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", d.fd);
+    bool ok = (d.size <= most_bytes ||
+               say(why, "is %lld bytes, more than a font of %lld MB", d.size, most_bytes >> 20)) &&
+              font_tables_ok(&d, why) && font_face_ok(path, why);
+    if (ok && !(*f = alfont_load_font(path)))
+        ok = say(why, "not a font FreeType can open");
     close(d.fd);
-    if (!ok || !font_tables_ok(bytes, why) || !font_face_ok(bytes, why))
-        return fail_start(name, why);
-    *f = alfont_load_font_from_mem((const char *)bytes.data(), (int)bytes.size());
-    if (!*f)
-        return fail_start(name, "not a font FreeType can open");
-    if (!font_draws(*f, why)) {
+    if (ok && !font_draws(*f, why)) {
         alfont_destroy_font(*f);
         *f = NULL;
-        return fail_start(name, why);
+        ok = false;
     }
-    return true;
+    return ok || fail_start(name, why);
 }

@@ -176,26 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"no image size given", {100, 100, 24, 40, 0, 0, -1, 0, 0}, 100, 100, true, nullptr},
         picture_case{"a small panel", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
         picture_case{"odd width, padded rows", {99, 3, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
-        picture_case{"version 4 header", {100, 100, 24, 108, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "has a 108-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
-        picture_case{"version 5 header", {100, 100, 24, 124, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
+        picture_case{"version 4 header", {100, 100, 24, 108, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
+        picture_case{"version 5 header", {100, 100, 32, 124, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
         picture_case{"odd header size", {100, 100, 24, 44, 0, 0, -1, -1, 0}, 100, 100, true,
                      "has a header of 44 bytes, not a BMP header"},
-        picture_case{"8-bit", {100, 100, 8, 40, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is 8-bit, expected 24 or 32-bit colour"},
-        picture_case{"16-bit OS/2", {100, 100, 16, 12, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is 16-bit, expected 24 or 32-bit colour"},
+        picture_case{"8-bit, its palette missing", {100, 100, 8, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "has its pixels at byte 54, inside its palette of 256 colours"},
+        picture_case{"12-bit", {100, 100, 12, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 12-bit, expected 1, 4, 8, 16, 24 or 32-bit"},
         picture_case{"RLE8 at 24 bits", {100, 100, 24, 40, 1, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (RLE8, code 1), expected uncompressed pixels"},
-        picture_case{"bit fields", {100, 100, 32, 40, 3, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (bit fields, code 3), expected uncompressed pixels"},
+                     "is compressed (RLE8, code 1) at 24 bits a pixel, which that compression cannot be"},
+        picture_case{"RLE4 top-down", {100, -100, 4, 40, 2, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (RLE4, code 2) and stored top-down, which that compression cannot be"},
+        picture_case{"bit fields at 24 bits", {100, 100, 24, 40, 3, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (bit fields, code 3) at 24 bits a pixel, which that compression cannot be"},
         picture_case{"PNG inside", {100, 100, 24, 40, 5, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (PNG, code 5), expected uncompressed pixels"},
+                     "is compressed (PNG, code 5), which the game cannot read"},
         picture_case{"unknown compression", {100, 100, 24, 40, 77, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (unknown, code 77), expected uncompressed pixels"},
-        picture_case{"top-down", {100, -100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is stored top-down (height -100), which Allegro 4 cannot load"},
+                     "is compressed (unknown, code 77), which the game cannot read"},
+        picture_case{"top-down, too tall", {100, -101, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 100 x 101, expected 100 x 100"},
         picture_case{"no width", {0, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is 0 x 100 pixels"},
         picture_case{"negative width", {-5, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is -5 x 100 pixels"},
         picture_case{"wrong size", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
@@ -237,6 +237,207 @@ TEST(PictureCheck, RefusesOtherBytes)
     EXPECT_STREQ(why, "not a BMP picture");
     EXPECT_FALSE(check_picture(write_file("b.bmp", {'B'}).c_str(), 100, 100, true, why));
     EXPECT_STREQ(why, "not a BMP picture");
+}
+
+// ---- Picture layouts ----
+
+// A 5 x 3 picture of four colours, as palette indices, top row first.
+const int indices[3][5] = {{1, 1, 3, 0, 0}, {2, 3, 0, 1, 2}, {3, 0, 1, 2, 3}};
+const unsigned colours[4] = {0x000000, 0xff0000, 0x00ff00, 0xff00ff};
+
+struct layout_case {
+    const char *what;
+    unsigned header;   // 12, 40, 108 or 124
+    int bits;
+    unsigned compression;
+    bool top_down;
+    unsigned masks[3];   // red, green, blue of bit fields
+};
+
+std::ostream &operator<<(std::ostream &os, const layout_case &c) { return os << c.what; }
+
+// One pixel in the case's layout, at bit offset bit of its row.
+void put_pixel(bytes &row, long bit, const layout_case &c, int index)
+{
+    unsigned rgb = colours[index], r = rgb >> 16, g = rgb >> 8 & 255, b = rgb & 255;
+    if (c.bits <= 8) {
+        row[bit / 8] |= index << (8 - c.bits - bit % 8);
+        return;
+    }
+    if (c.bits == 24) {
+        row[bit / 8] = b;
+        row[bit / 8 + 1] = g;
+        row[bit / 8 + 2] = r;
+        return;
+    }
+    // Each channel scaled to its mask; these colours are all 0 or 255.
+    const unsigned *m = c.masks;
+    unsigned v = (r ? m[0] : 0) | (g ? m[1] : 0) | (b ? m[2] : 0);
+    put(row, bit / 8, v, c.bits / 8);
+}
+
+// The picture in the case's layout: headers, masks, palette, rows; an RLE
+// case's rows are the stream given.
+bytes layout_bmp(const layout_case &c, const bytes &rle = {})
+{
+    bytes b, pixels;
+    long stride = (5 * c.bits + 31) / 32 * 4;
+    for (int r = 0; r < 3; r++) {
+        bytes row(stride);
+        for (int x = 0; x < 5; x++)
+            put_pixel(row, (long)x * c.bits, c, c.bits == 1 ? indices[c.top_down ? r : 2 - r][x] & 1
+                                                            : indices[c.top_down ? r : 2 - r][x]);
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+    if (!rle.empty())
+        pixels = rle;
+    bool fields = c.compression == 3;
+    int entry = c.header == 12 ? 3 : 4, ncolours = c.bits <= 8 ? 1 << c.bits : 0;
+    long offset = 14 + c.header + (fields && c.header == 40 ? 12 : 0) + entry * ncolours;
+    add(b, 0x4d42, 2);
+    add(b, offset + pixels.size(), 4);
+    add(b, 0, 4);
+    add(b, offset, 4);
+    add(b, c.header, 4);
+    if (c.header == 12) {
+        add(b, 5, 2);
+        add(b, 3, 2);
+        add(b, 1, 2);
+        add(b, c.bits, 2);
+    } else {
+        add(b, 5, 4);
+        add(b, c.top_down ? -3 : 3, 4);
+        add(b, 1, 2);
+        add(b, c.bits, 2);
+        add(b, c.compression, 4);
+        add(b, pixels.size(), 4);
+        add(b, 2835, 4);
+        add(b, 2835, 4);
+        add(b, 0, 4);
+        add(b, 0, 4);
+        if (fields)
+            for (unsigned m : c.masks)
+                add(b, m, 4);
+        b.resize(14 + c.header + (fields && c.header == 40 ? 12 : 0));
+    }
+    for (int i = 0; i < ncolours; i++)
+        add(b, i < 4 ? colours[i] : 0x123456, entry);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+// The loaded picture holds the picture's colours exactly.
+void expect_picture(BITMAP *bmp, bool two_colours, const int (*want)[5] = indices)
+{
+    ASSERT_EQ(bmp->w, 5);
+    ASSERT_EQ(bmp->h, 3);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++) {
+            unsigned c = colours[two_colours ? want[y][x] & 1 : want[y][x]];
+            EXPECT_EQ(getpixel(bmp, x, y) & 0xffffff, makecol32(c >> 16, c >> 8 & 255, c & 255)) << "at " << x << ", " << y;
+        }
+}
+
+class PictureLayout : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(PictureLayout, LoadsItsExactColours)
+{
+    layout_case c = GetParam();
+    headless_allegro();
+    std::string path = write_file("layout.bmp", layout_bmp(c));
+    BITMAP *bmp = NULL;
+    ASSERT_TRUE(load_picture_within(&bmp, path.c_str(), 612, 768));
+    expect_picture(bmp, c.bits == 1);
+    destroy_bitmap(bmp);
+}
+
+const unsigned rgb888[3] = {0xff0000, 0xff00, 0xff}, rgb565[3] = {0xf800, 0x7e0, 0x1f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureLayout,
+    ::testing::Values(layout_case{"1-bit", 40, 1, 0, false, {}}, layout_case{"4-bit", 40, 4, 0, false, {}},
+                      layout_case{"8-bit", 40, 8, 0, false, {}}, layout_case{"8-bit OS/2", 12, 8, 0, false, {}},
+                      layout_case{"8-bit version 5 top-down", 124, 8, 0, true, {}},
+                      layout_case{"16-bit 5-5-5", 40, 16, 0, false, {0x7c00, 0x3e0, 0x1f}},
+                      layout_case{"16-bit 5-6-5 bit fields", 40, 16, 3, false, {rgb565[0], rgb565[1], rgb565[2]}},
+                      layout_case{"24-bit top-down", 40, 24, 0, true, {}},
+                      layout_case{"24-bit version 4", 108, 24, 0, false, {}},
+                      layout_case{"24-bit version 5", 124, 24, 0, false, {}},
+                      layout_case{"32-bit", 40, 32, 0, false, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit bit fields", 40, 32, 3, false, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit version 5 bit fields, top-down", 124, 32, 3, true, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit bit fields in odd places", 108, 32, 3, false, {0xff, 0xff000000, 0xff00}}));
+
+struct rle_case {
+    const char *what;
+    int bits;
+    bytes stream;
+    const char *cause;   // null: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const rle_case &c) { return os << c.what; }
+
+class RleWalk : public ::testing::TestWithParam<rle_case> {};
+
+// The 5 x 3 picture in RLE, bottom row first: an absolute run, single
+// runs, a run of two, then a move over the top row's last two pixels, which
+// keep colour 0 (as they are in the picture).
+const bytes rle8 = {0, 5, 3, 0, 1, 2, 3, 0, 0, 0, 1, 2, 1, 3, 1, 0, 1, 1, 1, 2, 0, 0, 2, 1, 1, 3, 0, 2, 2, 0, 0, 1};
+const bytes rle4 = {0, 5, 0x30, 0x12, 0x30, 0, 0, 0, 2, 0x23, 1, 0, 1, 0x10, 1, 0x20, 0, 0, 2, 0x11, 1, 0x30, 0, 2, 2, 0, 0, 1};
+
+bytes with(bytes b, size_t at, std::initializer_list<unsigned char> v)
+{
+    std::copy(v.begin(), v.end(), b.begin() + at);
+    return b;
+}
+
+bytes without_end(bytes b)
+{
+    b.resize(b.size() - 2);
+    return b;
+}
+
+TEST_P(RleWalk, RefusesARunOutOfBoundsOrLoadsTheRuns)
+{
+    rle_case c = GetParam();
+    headless_allegro();
+    layout_case l = {"rle", 40, c.bits, c.bits == 8 ? 1u : 2u, false, {}};
+    std::string path = write_file("rle.bmp", layout_bmp(l, c.stream));
+    char why[160] = "";
+    bool ok = check_picture(path.c_str(), 612, 768, false, why);
+    if (c.cause) {
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(why, c.cause);
+        return;
+    }
+    ASSERT_TRUE(ok) << why;
+    BITMAP *bmp = NULL;
+    ASSERT_TRUE(load_picture_within(&bmp, path.c_str(), 612, 768));
+    expect_picture(bmp, false);
+    destroy_bitmap(bmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RleWalk,
+    ::testing::Values(
+        rle_case{"RLE8", 8, rle8, nullptr}, rle_case{"RLE4", 4, rle4, nullptr},
+        rle_case{"a run past its row", 8, with(rle8, 10, {6, 2}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
+        rle_case{"an absolute run past its row", 4, with(rle4, 1, {6}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
+        rle_case{"a move past the end", 8, with(rle8, 26, {0, 2, 0, 3}), "has an RLE move to (3, 5), past the end of its 5 x 3 pixels"},
+        rle_case{"pixels past the last row", 8, with(rle8, 26, {0, 0, 1, 1}), "has RLE pixels past its last row"},
+        rle_case{"no end marker", 8, without_end(rle8), "has RLE pixels that end without an end marker"},
+        rle_case{"an absolute run past the data", 8, {0, 5, 1, 2}, "has RLE pixels that end without an end marker"}));
+
+// A palette of four colours and a pixel of colour 9.
+TEST(PictureLayout, RefusesAColourPastThePalette)
+{
+    headless_allegro();
+    bytes b = layout_bmp({"8-bit", 40, 8, 0, false, {}});
+    put(b, 46, 4, 4);
+    b[b.size() - 4] = 9;   // the last row's last pixel, ahead of its padding
+    char why[160];
+    EXPECT_FALSE(check_picture(write_file("colours.bmp", b).c_str(), 612, 768, false, why));
+    EXPECT_STREQ(why, "uses colour 9 of a palette of 4");
 }
 
 // ---- Sounds ----
@@ -746,7 +947,7 @@ TEST(FontCheck, RefusesOtherKindsOfFile)
         {"bitmap.bdf", bytes(bitmap_font, bitmap_font + sizeof bitmap_font - 1), -1,
          "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"},
         {"text.ttf", {'h', 'e', 'l', 'l', 'o'}, -1, "not a font FreeType can open"},
-        {"huge.ttf", real_font(), 17 << 20, "is 17825792 bytes, more than a font of 16 MB"},
+        {"huge.ttf", real_font(), 257 << 20, "is 269484032 bytes, more than a font of 256 MB"},
     };
     for (auto &c : cases) {
         std::string path = write_file(c.name, c.b, c.length);

@@ -13,11 +13,6 @@ mkdir "$WORK/spare"
 make_spares() {
     local s=$WORK/spare
     echo "hello, I am not what you think" >"$s/text"
-    # Pictures of the right size with a palette (8 bits a pixel, or fewer
-    # when ImageMagick finds few colours).
-    for f in lodcervena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp; do
-        convert "$DATA/$f" -colors 256 -type Palette "BMP3:$s/8bit-$f" || fail "convert $f"
-    done
     # WAV headers of codecs the game does not decode, with a little sound
     # data: mu-law and IMA ADPCM.
     wav "$s/mulaw.wav" '\x07\x00' '\x08\x00'
@@ -169,7 +164,6 @@ for f in lodcervena.bmp lodzelena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp;
     case_ $f cut_tail "is truncated: * of * bytes"
     case_ $f text "not a BMP picture"
     case_ $f "other mulaw.wav" "not a BMP picture"
-    case_ $f "other 8bit-$([ $f = lodzelena.bmp ] && echo lodcervena.bmp || echo $f)" "is [1-8]-bit, expected 24 or 32-bit colour"
     case_ $f pipe "is a named pipe, not a file"
 done
 # The panel may be any size up to the screen right of where it is drawn;
@@ -183,12 +177,13 @@ case_ panel.bmp "bmp 26000 26000 24 0 54 40 2028000054" "is 26000 x 26000, large
 case_ lodcervena.bmp folder "is a folder, not a file"
 case_ panel.bmp device "is a character device, not a file"
 case_ menu.bmp loop "cannot be opened: Too many levels of symbolic links"
-case_ lodcervena.bmp "bmp 100 100 24 1 54 40 30054" "is compressed (RLE8, code 1), expected uncompressed pixels"
-case_ alpha1.bmp "bmp 2100 1900 24 1 54 40 11970054" "is compressed (RLE8, code 1), expected uncompressed pixels"
-case_ menu.bmp "bmp 1024 768 24 0 54 124 2359350" "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"
+case_ lodcervena.bmp "bmp 100 100 24 1 54 40 30054" "is compressed (RLE8, code 1) at 24 bits a pixel, which that compression cannot be"
+case_ alpha1.bmp "bmp 2100 1900 8 1 1078 40 20000" "has RLE pixels that end without an end marker"
+case_ menu.bmp "bmp 1024 768 24 0 78 64 2359374" "has a header of 64 bytes, not a BMP header"
+case_ ostrov1.bmp "bmp 2100 1900 12 0 54 40 6000054" "is 12-bit, expected 1, 4, 8, 16, 24 or 32-bit"
 case_ lodcervena.bmp "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, expected 100 x 100"
 case_ panel.bmp "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, larger than the 612 x 768 it is drawn in"
-case_ lodcervena.bmp "bmp 100 -100 24 0 54 40 30054" "is stored top-down (height -100), which Allegro 4 cannot load"
+case_ lodcervena.bmp "bmp 100 -50 24 0 54 40 15054" "is 100 x 50, expected 100 x 100"
 case_ lodcervena.bmp "bmp 100 100 24 0 0 40 30000" "has its pixels at byte 0, inside its 54 bytes of headers"
 case_ panel.bmp "bmp 200 96 24 0 2000000000 40 2000057654" "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"
 case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 11970054 bytes"
@@ -225,7 +220,7 @@ case_ $f picture "not a font FreeType can open"
 case_ $f "other fixed.bdf" "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"
 case_ $f pipe "is a named pipe, not a file"
 case_ $f folder "is a folder, not a file"
-case_ $f huge "is 2147483648 bytes, more than a font of 16 MB"
+case_ $f huge "is 2147483648 bytes, more than a font of 256 MB"
 case_ $f upem "has damaged metrics: ascender *, descender * for an em of 16384 units"
 
 # No X server at all: Allegro or the screen mode is the cause.
