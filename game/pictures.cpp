@@ -8,6 +8,7 @@
 // picture is decoded here, every pixel and every RLE run checked against
 // the picture's bounds, into a plain 24-bit BMP in memory that Allegro then
 // loads into the screen's colour depth.  The file itself is never changed.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -79,8 +80,69 @@ static bool format_ok(bmp_layout *l, unsigned header, char *why)
     return true;
 }
 
-// The header, the bit-field masks and the palette, all inside the file and
-// ahead of the pixels, which must lie inside the file too.
+// The bit-field masks: after the 40-byte header, inside the later ones;
+// 16 and 32-bit pictures without them have the usual ones.
+static bool masks_ok(const unsigned char *h, unsigned header, bmp_layout *l, long long *start, char *why)
+{
+    static const char *const names[] = {"red", "green", "blue"};
+    const unsigned defaults[2][3] = {{0x7c00, 0x3e0, 0x1f}, {0xff0000, 0xff00, 0xff}};
+    bool fields = l->compression == bi_bitfields;
+    if (fields && header == 40)
+        *start += 12;
+    for (int i = 0; i < 3; i++) {
+        l->masks[i] = fields ? le32(h + 54 + 4 * i) : defaults[l->bits == 32][i];
+        if (fields && !mask_ok(l->masks[i]))
+            return say(why, "has a %s bit field of 0x%x, expected 1 to 8 bits in a row", names[i], l->masks[i]);
+    }
+    return true;
+}
+
+// The palette and the pixels, in order after the headers and inside the
+// file.  An RLE stream may not claim more than a picture of its size could
+// take, so that a sparse file of gigabytes is never read.
+static bool placement_ok(const data_file *d, const unsigned char *h, unsigned header, long long start, bmp_layout *l,
+                         char *why)
+{
+    unsigned colours = header == 12 ? 0 : le32(h + 46), image_size = header == 12 ? 0 : le32(h + 34);
+    if (colours > 256)
+        return say(why, "claims a palette of %u colours, more than 256", colours);
+    if (l->bits > 8)
+        colours = 0;   // a palette of true-colour pixels only suggests colours; it is not read
+    else if (colours == 0)
+        colours = 1u << l->bits;
+    int entry = header == 12 ? 3 : 4;
+    long long offset = le32(h + 10), palette_end = start + (long long)entry * colours;
+    if (offset < start)
+        return say(why, "has its pixels at byte %lld, inside its %lld bytes of headers", offset, start);
+    if (offset > start + 1024)
+        return say(why, "has its pixels at byte %lld, past its headers and the largest palette (%lld bytes)", offset,
+                   start + 1024);
+    if (offset < palette_end)
+        return say(why, "has its pixels at byte %lld, inside its palette of %u colours", offset, colours);
+    l->palette.assign(4 * colours, 0);
+    for (unsigned i = 0; i < colours; i++)
+        if (!read_at(d, start + (long long)entry * i, &l->palette[4 * i], entry))
+            return say_truncated(why, d->size, palette_end);
+    long long stride = ((long long)l->w * l->bits + 31) / 32 * 4, pixels = stride * l->h;
+    long long most_rle = 4LL * (l->w + 2) * l->h + 2;
+    l->pixels_at = offset;
+    if (l->compression != bi_rle8 && l->compression != bi_rle4) {
+        if (image_size != 0 && image_size != pixels)
+            return say(why, "claims %u bytes of pixels, but %d x %d at %d bits take %lld", image_size, l->w, l->h,
+                       l->bits, pixels);
+        l->pixels_len = pixels;
+    } else if (image_size > most_rle) {
+        return say(why, "claims %u bytes of RLE pixels, more than %d x %d pixels take (%lld)", image_size, l->w, l->h,
+                   most_rle);
+    } else {
+        l->pixels_len = image_size ? image_size : std::min(d->size - offset, most_rle);
+    }
+    if (d->size < offset + l->pixels_len)
+        return say_truncated(why, d->size, offset + l->pixels_len);
+    return true;
+}
+
+// The header, then the masks, palette and pixels it places.
 static bool header_ok(const data_file *d, int want_w, int want_h, bool exact, bmp_layout *l, char *why)
 {
     unsigned char h[14 + 124 + 12] = {0};
@@ -96,66 +158,27 @@ static bool header_ok(const data_file *d, int want_w, int want_h, bool exact, bm
     if (d->size < start)
         return say_truncated(why, d->size, start);
     long long w, rows;
-    unsigned colours = 0, image_size = 0;
-    l->compression = bi_rgb;
     if (header == 12) {   // OS/2: 16-bit unsigned sizes, always bottom-up, 3-byte palette entries
         w = le16(h + 18);
         rows = le16(h + 20);
         l->bits = le16(h + 24);
+        l->compression = bi_rgb;
     } else {
         w = (int)le32(h + 18);
         rows = (int)le32(h + 22);
         l->bits = le16(h + 28);
         l->compression = le32(h + 30);
-        image_size = le32(h + 34);
-        colours = le32(h + 46);
     }
     l->top_down = rows < 0;
     if (!format_ok(l, header, why) || !size_ok(w, rows, want_w, want_h, exact, why))
         return false;
     l->w = w;
     l->h = rows < 0 ? -rows : rows;
-    if (colours > 256)
-        return say(why, "claims a palette of %u colours, more than 256", colours);
-    if (l->bits <= 8 && colours == 0)
-        colours = 1u << l->bits;
-    if (l->bits > 8)
-        colours = 0;   // a palette of true-colour pixels only suggests colours; it is not read
-    bool fields = l->compression == bi_bitfields;
-    if (fields && header == 40)
-        start += 12;   // the masks follow the 40-byte header
+    if (!masks_ok(h, header, l, &start, why))
+        return false;
     if (d->size < start)
         return say_truncated(why, d->size, start);
-    const unsigned defaults[2][3] = {{0x7c00, 0x3e0, 0x1f}, {0xff0000, 0xff00, 0xff}};
-    for (int i = 0; i < 3; i++) {
-        l->masks[i] = fields ? le32(h + 54 + 4 * i) : defaults[l->bits == 32][i];
-        if (fields && !mask_ok(l->masks[i]))
-            return say(why, "has a %s bit field of 0x%x, expected 1 to 8 bits in a row", i == 0 ? "red" : i == 1 ? "green" : "blue",
-                       l->masks[i]);
-    }
-    int entry = header == 12 ? 3 : 4;
-    long long offset = le32(h + 10), palette_end = start + (long long)entry * colours;
-    if (offset < start)
-        return say(why, "has its pixels at byte %lld, inside its %lld bytes of headers", offset, start);
-    if (offset > start + 1024)
-        return say(why, "has its pixels at byte %lld, past its headers and the largest palette (%lld bytes)", offset,
-                   start + 1024);
-    if (offset < palette_end)
-        return say(why, "has its pixels at byte %lld, inside its palette of %u colours", offset, colours);
-    l->palette.assign(4 * colours, 0);
-    for (unsigned i = 0; i < colours; i++)
-        if (!read_at(d, start + (long long)entry * i, &l->palette[4 * i], entry))
-            return say_truncated(why, d->size, palette_end);
-    long long stride = ((long long)w * l->bits + 31) / 32 * 4, pixels = stride * l->h;
-    bool rle = l->compression == bi_rle8 || l->compression == bi_rle4;
-    if (!rle && image_size != 0 && image_size != pixels)
-        return say(why, "claims %u bytes of pixels, but %lld x %d at %d bits take %lld", image_size, w, l->h, l->bits,
-                   pixels);
-    l->pixels_at = offset;
-    l->pixels_len = !rle ? pixels : image_size ? image_size : d->size - offset;
-    if (d->size < offset + l->pixels_len)
-        return say_truncated(why, d->size, offset + l->pixels_len);
-    return true;
+    return placement_ok(d, h, header, start, l, why);
 }
 
 static void put_le(bytes &b, size_t at, unsigned long v, int n)

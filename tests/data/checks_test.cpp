@@ -428,6 +428,17 @@ INSTANTIATE_TEST_SUITE_P(
         rle_case{"no end marker", 8, without_end(rle8), "has RLE pixels that end without an end marker"},
         rle_case{"an absolute run past the data", 8, {0, 5, 1, 2}, "has RLE pixels that end without an end marker"}));
 
+// A sparse file of 2 GB whose RLE stream claims all of it: refused from its
+// header, never read.
+TEST(RleWalk, RefusesAStreamLongerThanThePictureCouldTake)
+{
+    bytes b = layout_bmp({"rle", 40, 8, 1, false, {}}, rle8);
+    put(b, 34, 2000000000, 4);
+    char why[160];
+    EXPECT_FALSE(check_picture(write_file("long.bmp", b, 2000001078).c_str(), 612, 768, false, why));
+    EXPECT_STREQ(why, "claims 2000000000 bytes of RLE pixels, more than 5 x 3 pixels take (86)");
+}
+
 // A palette of four colours and a pixel of colour 9.
 TEST(PictureLayout, RefusesAColourPastThePalette)
 {
