@@ -223,38 +223,48 @@ static bool put_index(plain_bmp *p, const bmp_layout *l, long long row, long lon
     return true;
 }
 
-// A channel of m's bits widened to 8 bits: the top value stays the top.
-static unsigned char channel(unsigned v, unsigned m)
+// A channel of a mask's bits widened to 8 bits: the top value stays the top.
+struct channel {
+    unsigned mask, shift, top;
+};
+
+static channel channel_of(unsigned m)
 {
-    unsigned shift = 0;
-    while (!(m >> shift & 1))
-        shift++;
-    unsigned top = m >> shift;
-    return (unsigned char)((((v & m) >> shift) * 255 + top / 2) / top);
+    channel c = {m, 0, 0};
+    while (!(m >> c.shift & 1))
+        c.shift++;
+    c.top = m >> c.shift;
+    return c;
+}
+
+static unsigned char widen(unsigned v, const channel &c)
+{
+    return (unsigned char)((((v & c.mask) >> c.shift) * 255 + c.top / 2) / c.top);
 }
 
 static bool decode_rows(const unsigned char *in, const bmp_layout *l, plain_bmp *p, char *why)
 {
     long long stride = ((long long)l->w * l->bits + 31) / 32 * 4;
+    const channel r = channel_of(l->masks[0]), g = channel_of(l->masks[1]), b = channel_of(l->masks[2]);
     for (long long row = 0; row < l->h; row++) {
-        const unsigned char *r = in + row * stride;
+        const unsigned char *in_row = in + row * stride;
+        if (l->bits == 24) {
+            memcpy(plain_pixel(p, l, row, 0), in_row, 3 * (size_t)l->w);
+            continue;
+        }
         for (long long x = 0; x < l->w; x++) {
             if (l->bits <= 8) {
                 long long bit = x * l->bits;
-                unsigned i = r[bit / 8] >> (8 - l->bits - bit % 8) & ((1u << l->bits) - 1);
+                unsigned i = in_row[bit / 8] >> (8 - l->bits - bit % 8) & ((1u << l->bits) - 1);
                 if (!put_index(p, l, row, x, i, why))
                     return false;
                 continue;
             }
+            unsigned v = l->bits == 16 ? le16(in_row + 2 * x) : le32(in_row + 4 * x);
             unsigned char *o = plain_pixel(p, l, row, x);
-            if (l->bits == 24) {
-                memcpy(o, r + 3 * x, 3);
-                continue;
-            }
-            unsigned v = l->bits == 16 ? le16(r + 2 * x) : le32(r + 4 * x);
-            o[0] = channel(v, l->masks[2]);
-            o[1] = channel(v, l->masks[1]);
-            o[2] = channel(v, l->masks[0]);
+            o[0] = widen(v, b);
+            o[1] = widen(v, g);
+            o[2] = widen(v, r);
         }
     }
     return true;

@@ -87,6 +87,8 @@ void check_picture_file(const tool_case &c, const std::string &src, const std::s
     if (c.refusal) {
         EXPECT_FALSE(ok);
         EXPECT_EQ(err, "tavuna: " + out + ": " + c.refusal + "\n");
+        if (want)
+            destroy_bitmap(want);
         return;
     }
     ASSERT_TRUE(ok) << err;
@@ -104,6 +106,8 @@ void check_sound_file(const tool_case &c, const std::string &src, const std::str
     if (c.refusal) {
         EXPECT_FALSE(ok);
         EXPECT_EQ(err, "tavuna: " + out + ": " + c.refusal + "\n");
+        if (want)
+            destroy_sample(want);
         return;
     }
     ASSERT_TRUE(ok) << err;
