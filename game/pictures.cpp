@@ -31,7 +31,7 @@ struct bmp_layout {
 // The decoded picture: a 40-byte-header BMP of 24-bit rows, bottom-up.
 struct plain_bmp {
     bytes b;
-    int w, h;
+    int h;
     long long stride;
 };
 
@@ -190,7 +190,6 @@ static void put_le(bytes &b, size_t at, unsigned long v, int n)
 static plain_bmp make_plain(int w, int h)
 {
     plain_bmp p;
-    p.w = w;
     p.h = h;
     p.stride = ((long long)w * 3 + 3) / 4 * 4;
     long long size = 54 + p.stride * h;
