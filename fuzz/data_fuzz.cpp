@@ -3,7 +3,10 @@
 // nearly valid and reach deep into the checks), some taken as they come.
 // Whatever the check accepts is loaded the game's way; a picture must come
 // out of the size its header gives, and a sound of a plain layout must hold
-// what Allegro's own reader makes of it.
+// what Allegro's own reader makes of it, in 16 bits.  The built files reach
+// every layout the checks take: palettes, RLE streams walked run by run,
+// bit fields, later headers, top-down rows; PCM and float of every width,
+// the extensible header, the lengths a writer to a pipe leaves.
 #include "datafile.h"
 
 #include <errno.h>
@@ -81,8 +84,10 @@ static bytes make_bmp(input &in)
         h = (long)(int)in.dword();
     // Wrapping arithmetic: the header may claim any size.
     unsigned long long stride = ((unsigned long long)w * bits + 31) / 32 * 4, rows = h < 0 ? -h : h;
-    unsigned long long offset = 14 + header + (flags & 8 ? (int)(signed char)in.byte() * 4 : 0);
     long colours = flags & 16 ? in.word() : 0;
+    unsigned long long palette = bits <= 8 && (flags & 64) ? 4ull << bits : 0;
+    unsigned long long fields = compression == 3 && header == 40 ? 12 : 0;
+    unsigned long long offset = 14 + header + fields + palette + (flags & 8 ? (int)(signed char)in.byte() * 4 : 0);
     unsigned long long image = flags & 32 ? in.dword() : stride * rows;
     bytes b;
     put(b, 0x4d42, 2);
@@ -106,8 +111,11 @@ static bytes make_bmp(input &in)
         put(b, 2835, 4);
         put(b, colours, 4);
         put(b, 0, 4);
+        static const long masks[] = {0xff0000, 0xff00, 0xff, 0xf800, 0x7e0, 0x1f, 0x7c00, 0x3e0};
+        for (int i = 0; i < 3; i++)
+            put(b, pick(in, masks, 8), 4);
     }
-    b.resize(header < 12 || header > 124 ? 54 : 14 + header);
+    b.resize(header < 12 || header > 124 ? 54 : 14 + header + (header == 40 ? fields : 0));
     // The pixels: the rest of the fuzz bytes, repeated, to the length the
     // header asks for, give or take a little.
     long long want = (long long)(offset + (stride * rows < (1 << 18) ? stride * rows : 0)) + (signed char)in.byte();
@@ -146,10 +154,12 @@ static void fuzz_bmp(const bytes &b)
 // A RIFF file of chunks whose kinds and fields come from the fuzz bytes.
 static bytes make_wav(input &in, bool *plain)
 {
-    static const long formats[] = {1, 1, 1, 3, 0xfffe, 2};
-    static const long channel_counts[] = {1, 2, 1, 2, 0, 6};
-    static const long rates[] = {22050, 44100, 8000, 4000, 96000, 0};
-    static const long depths[] = {16, 8, 16, 8, 24, 32};
+    static const long formats[] = {1, 1, 1, 3, 0xfffe, 7, 0x11};
+    static const long channel_counts[] = {1, 2, 1, 2, 6, 8, 0, 9};
+    static const long rates[] = {22050, 44100, 8000, 4000, 96000, 192000, 0};
+    static const long depths[] = {16, 8, 16, 8, 24, 32, 64};
+    static const long subformats[] = {1, 3, 1, 3, 7};
+    static const long lengths[] = {0, 0xffffffff, 0x7ffff000, 0x80000000};
     bytes b;
     put(b, 0x46464952, 4);   // RIFF
     put(b, 0, 4);
@@ -165,22 +175,30 @@ static bytes make_wav(input &in, bool *plain)
         put(b, 0, 4);
         size_t start = b.size();
         if (kind == 0) {
-            long channels = pick(in, channel_counts, 6) & 0xffff, bits = pick(in, depths, 6) & 0xffff;
-            long rate = pick(in, rates, 6);
+            long channels = pick(in, channel_counts, 8) & 0xffff, bits = pick(in, depths, 7) & 0xffff;
+            long rate = pick(in, rates, 7), format = pick(in, formats, 7) & 0xffff;
             unsigned flags = in.byte();
             long align = flags & 1 ? in.word() : (channels * bits / 8) & 0xffff;
-            put(b, pick(in, formats, 6), 2);
+            put(b, format, 2);
             put(b, channels, 2);
             put(b, rate, 4);
             put(b, rate * align, 4);
             put(b, align, 2);
             put(b, bits, 2);
+            if (format == 0xfffe) {
+                put(b, 22, 2);
+                put(b, bits, 2);
+                put(b, (1u << (channels & 15)) - 1, 4);
+                put(b, pick(in, subformats, 5), 2);
+                for (int k = 0; k < 14; k++)
+                    b.push_back("\0\0\0\0\x10\0\x80\0\0\xaa\0\x38\x9b\x71"[k]);
+            }
             if (flags & 2)
                 b.resize(b.size() - in.byte() % 16);
             if (flags & 4)
                 for (unsigned n = in.byte() % 8; n; n--)
                     b.push_back(in.byte());
-            *plain &= b.size() - start == 16 && i == 0;
+            *plain &= b.size() - start == 16 && i == 0 && format == 1 && channels <= 2 && bits <= 16;
             fmts++;
         } else {
             unsigned n = in.word() % 2048;
@@ -189,17 +207,24 @@ static bytes make_wav(input &in, bool *plain)
             *plain &= kind == 1 && i == 1 && n % 2 == 0;
             datas += kind == 1;
         }
-        unsigned len = b.size() - start;
-        if (in.byte() >= 240)
+        unsigned len = b.size() - start, lie = in.byte();
+        if (lie >= 240)
             len = in.dword();   // a lie
+        else if (lie >= 200)
+            len = lengths[lie % 4];   // a writer to a pipe
         else if (len % 2)
             b.push_back(0);
+        *plain &= lie < 200;
         for (int k = 0; k < 4; k++)
             b[len_at + k] = len >> 8 * k & 255;
     }
     unsigned long riff = b.size() - 8;
-    if (in.byte() >= 240)
+    unsigned lie = in.byte();
+    if (lie >= 240)
         riff = in.dword();
+    else if (lie >= 200)
+        riff = lengths[lie % 4];
+    *plain &= lie < 200;
     for (int k = 0; k < 4; k++)
         b[4 + k] = riff >> 8 * k & 255;
     *plain &= chunks == 2 && fmts == 1 && datas == 1;
@@ -215,11 +240,18 @@ static void fuzz_wav(const bytes &b, bool plain)
     SAMPLE *s;
     if (!load_sound(&s, path_wav.c_str(), 10))
         abort();
+    if (s->bits != 16)
+        abort();
     if (plain) {
         SAMPLE *a = load_sample(path_wav.c_str());
-        if (!a || a->bits != s->bits || a->stereo != s->stereo || a->freq != s->freq || a->len != s->len ||
-            memcmp(a->data, s->data, (size_t)s->len * (s->stereo ? 2 : 1) * (s->bits / 8)))
+        if (!a || a->stereo != s->stereo || a->freq != s->freq || a->len != s->len)
             abort();
+        size_t n = (size_t)s->len * (s->stereo ? 2 : 1);
+        for (size_t i = 0; i < n; i++) {
+            unsigned want = a->bits == 8 ? ((unsigned char *)a->data)[i] << 8 : ((unsigned short *)a->data)[i];
+            if (((unsigned short *)s->data)[i] != want)
+                abort();
+        }
         destroy_sample(a);
     }
     destroy_sample(s);

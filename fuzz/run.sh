@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 case $target in
 alfont) sources="$here/alfont_fuzz.cpp $root/text/alfont.cpp"; max_len= ;;
 # Built headers need few bytes; the pixels and samples repeat what is left.
-data) sources="$here/data_fuzz.cpp $root/game/datafile.cpp $root/text/alfont.cpp"; max_len=-max_len=8192 ;;
+data) sources="$here/data_fuzz.cpp $root/game/datafile.cpp $root/game/pictures.cpp $root/game/sounds.cpp $root/game/fonts.cpp $root/text/alfont.cpp"; max_len=-max_len=8192 ;;
 *) echo "unknown fuzz target $target"; exit 2 ;;
 esac
 

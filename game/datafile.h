@@ -28,4 +28,27 @@ extern const char game_characters[];
 extern const int game_text_heights[];
 extern const int game_text_height_count;
 
+// ---- Shared by the loaders of pictures, sounds and fonts ----
+
+enum { why_size = 160 };
+
+// A data file opened for reading, never blocking, known to be a plain,
+// non-empty file of size bytes.
+struct data_file {
+    int fd;
+    long long size;
+};
+
+bool open_data(const char *name, data_file *d, char *why);
+bool read_at(const data_file *d, long long off, void *buf, size_t n);   // all n bytes, or false
+
+// The cause into why (why_size bytes); returns false.
+bool say(char *why, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+bool say_truncated(char *why, long long size, long long needed);
+
+inline unsigned le16(const unsigned char *p) { return p[0] | p[1] << 8; }
+inline unsigned le32(const unsigned char *p) { return le16(p) | (unsigned)le16(p + 2) << 16; }
+inline unsigned be16(const unsigned char *p) { return p[0] << 8 | p[1]; }
+inline unsigned be32(const unsigned char *p) { return be16(p) << 16 | be16(p + 2); }
+
 #endif

@@ -176,26 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"no image size given", {100, 100, 24, 40, 0, 0, -1, 0, 0}, 100, 100, true, nullptr},
         picture_case{"a small panel", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
         picture_case{"odd width, padded rows", {99, 3, 24, 40, 0, 0, -1, -1, 0}, 612, 768, false, nullptr},
-        picture_case{"version 4 header", {100, 100, 24, 108, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "has a 108-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
-        picture_case{"version 5 header", {100, 100, 24, 124, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"},
+        picture_case{"version 4 header", {100, 100, 24, 108, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
+        picture_case{"version 5 header", {100, 100, 32, 124, 0, 0, -1, -1, 0}, 100, 100, true, nullptr},
         picture_case{"odd header size", {100, 100, 24, 44, 0, 0, -1, -1, 0}, 100, 100, true,
                      "has a header of 44 bytes, not a BMP header"},
-        picture_case{"8-bit", {100, 100, 8, 40, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is 8-bit, expected 24 or 32-bit colour"},
-        picture_case{"16-bit OS/2", {100, 100, 16, 12, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is 16-bit, expected 24 or 32-bit colour"},
+        picture_case{"8-bit, its palette missing", {100, 100, 8, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "has its pixels at byte 54, inside its palette of 256 colours"},
+        picture_case{"12-bit", {100, 100, 12, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 12-bit, expected 1, 4, 8, 16, 24 or 32-bit"},
         picture_case{"RLE8 at 24 bits", {100, 100, 24, 40, 1, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (RLE8, code 1), expected uncompressed pixels"},
-        picture_case{"bit fields", {100, 100, 32, 40, 3, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (bit fields, code 3), expected uncompressed pixels"},
+                     "is compressed (RLE8, code 1) at 24 bits a pixel, which that compression cannot be"},
+        picture_case{"RLE4 top-down", {100, -100, 4, 40, 2, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (RLE4, code 2) and stored top-down, which that compression cannot be"},
+        picture_case{"bit fields at 24 bits", {100, 100, 24, 40, 3, 0, -1, -1, 0}, 100, 100, true,
+                     "is compressed (bit fields, code 3) at 24 bits a pixel, which that compression cannot be"},
         picture_case{"PNG inside", {100, 100, 24, 40, 5, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (PNG, code 5), expected uncompressed pixels"},
+                     "is compressed (PNG, code 5), which the game cannot read"},
         picture_case{"unknown compression", {100, 100, 24, 40, 77, 0, -1, -1, 0}, 100, 100, true,
-                     "is compressed (unknown, code 77), expected uncompressed pixels"},
-        picture_case{"top-down", {100, -100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
-                     "is stored top-down (height -100), which Allegro 4 cannot load"},
+                     "is compressed (unknown, code 77), which the game cannot read"},
+        picture_case{"top-down, too tall", {100, -101, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
+                     "is 100 x 101, expected 100 x 100"},
         picture_case{"no width", {0, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is 0 x 100 pixels"},
         picture_case{"negative width", {-5, 100, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true, "is -5 x 100 pixels"},
         picture_case{"wrong size", {200, 96, 24, 40, 0, 0, -1, -1, 0}, 100, 100, true,
@@ -239,6 +239,218 @@ TEST(PictureCheck, RefusesOtherBytes)
     EXPECT_STREQ(why, "not a BMP picture");
 }
 
+// ---- Picture layouts ----
+
+// A 5 x 3 picture of four colours, as palette indices, top row first.
+const int indices[3][5] = {{1, 1, 3, 0, 0}, {2, 3, 0, 1, 2}, {3, 0, 1, 2, 3}};
+const unsigned colours[4] = {0x000000, 0xff0000, 0x00ff00, 0xff00ff};
+
+struct layout_case {
+    const char *what;
+    unsigned header;   // 12, 40, 108 or 124
+    int bits;
+    unsigned compression;
+    bool top_down;
+    unsigned masks[3];   // red, green, blue of bit fields
+};
+
+std::ostream &operator<<(std::ostream &os, const layout_case &c) { return os << c.what; }
+
+// One pixel in the case's layout, at bit offset bit of its row.
+void put_pixel(bytes &row, long bit, const layout_case &c, int index)
+{
+    unsigned rgb = colours[index], r = rgb >> 16, g = rgb >> 8 & 255, b = rgb & 255;
+    if (c.bits <= 8) {
+        row[bit / 8] |= index << (8 - c.bits - bit % 8);
+        return;
+    }
+    if (c.bits == 24) {
+        row[bit / 8] = b;
+        row[bit / 8 + 1] = g;
+        row[bit / 8 + 2] = r;
+        return;
+    }
+    // Each channel scaled to its mask; these colours are all 0 or 255.
+    const unsigned *m = c.masks;
+    unsigned v = (r ? m[0] : 0) | (g ? m[1] : 0) | (b ? m[2] : 0);
+    put(row, bit / 8, v, c.bits / 8);
+}
+
+// The picture in the case's layout: headers, masks, palette, rows; an RLE
+// case's rows are the stream given.
+bytes layout_bmp(const layout_case &c, const bytes &rle = {})
+{
+    bytes b, pixels;
+    long stride = (5 * c.bits + 31) / 32 * 4;
+    for (int r = 0; r < 3; r++) {
+        bytes row(stride);
+        for (int x = 0; x < 5; x++)
+            put_pixel(row, (long)x * c.bits, c, c.bits == 1 ? indices[c.top_down ? r : 2 - r][x] & 1
+                                                            : indices[c.top_down ? r : 2 - r][x]);
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
+    if (!rle.empty())
+        pixels = rle;
+    bool fields = c.compression == 3;
+    int entry = c.header == 12 ? 3 : 4, ncolours = c.bits <= 8 ? 1 << c.bits : 0;
+    long offset = 14 + c.header + (fields && c.header == 40 ? 12 : 0) + entry * ncolours;
+    add(b, 0x4d42, 2);
+    add(b, offset + pixels.size(), 4);
+    add(b, 0, 4);
+    add(b, offset, 4);
+    add(b, c.header, 4);
+    if (c.header == 12) {
+        add(b, 5, 2);
+        add(b, 3, 2);
+        add(b, 1, 2);
+        add(b, c.bits, 2);
+    } else {
+        add(b, 5, 4);
+        add(b, c.top_down ? -3 : 3, 4);
+        add(b, 1, 2);
+        add(b, c.bits, 2);
+        add(b, c.compression, 4);
+        add(b, pixels.size(), 4);
+        add(b, 2835, 4);
+        add(b, 2835, 4);
+        add(b, 0, 4);
+        add(b, 0, 4);
+        if (fields)
+            for (unsigned m : c.masks)
+                add(b, m, 4);
+        b.resize(14 + c.header + (fields && c.header == 40 ? 12 : 0));
+    }
+    for (int i = 0; i < ncolours; i++)
+        add(b, i < 4 ? colours[i] : 0x123456, entry);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+// The loaded picture holds the picture's colours exactly.
+void expect_picture(BITMAP *bmp, bool two_colours, const int (*want)[5] = indices)
+{
+    ASSERT_EQ(bmp->w, 5);
+    ASSERT_EQ(bmp->h, 3);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++) {
+            unsigned c = colours[two_colours ? want[y][x] & 1 : want[y][x]];
+            EXPECT_EQ(getpixel(bmp, x, y) & 0xffffff, makecol32(c >> 16, c >> 8 & 255, c & 255)) << "at " << x << ", " << y;
+        }
+}
+
+class PictureLayout : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(PictureLayout, LoadsItsExactColours)
+{
+    layout_case c = GetParam();
+    headless_allegro();
+    std::string path = write_file("layout.bmp", layout_bmp(c));
+    BITMAP *bmp = NULL;
+    ASSERT_TRUE(load_picture_within(&bmp, path.c_str(), 612, 768));
+    expect_picture(bmp, c.bits == 1);
+    destroy_bitmap(bmp);
+}
+
+const unsigned rgb888[3] = {0xff0000, 0xff00, 0xff}, rgb565[3] = {0xf800, 0x7e0, 0x1f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureLayout,
+    ::testing::Values(layout_case{"1-bit", 40, 1, 0, false, {}}, layout_case{"4-bit", 40, 4, 0, false, {}},
+                      layout_case{"8-bit", 40, 8, 0, false, {}}, layout_case{"8-bit OS/2", 12, 8, 0, false, {}},
+                      layout_case{"8-bit version 5 top-down", 124, 8, 0, true, {}},
+                      layout_case{"16-bit 5-5-5", 40, 16, 0, false, {0x7c00, 0x3e0, 0x1f}},
+                      layout_case{"16-bit 5-6-5 bit fields", 40, 16, 3, false, {rgb565[0], rgb565[1], rgb565[2]}},
+                      layout_case{"24-bit top-down", 40, 24, 0, true, {}},
+                      layout_case{"24-bit version 4", 108, 24, 0, false, {}},
+                      layout_case{"24-bit version 5", 124, 24, 0, false, {}},
+                      layout_case{"32-bit", 40, 32, 0, false, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit bit fields", 40, 32, 3, false, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit version 5 bit fields, top-down", 124, 32, 3, true, {rgb888[0], rgb888[1], rgb888[2]}},
+                      layout_case{"32-bit bit fields in odd places", 108, 32, 3, false, {0xff, 0xff000000, 0xff00}}));
+
+struct rle_case {
+    const char *what;
+    int bits;
+    bytes stream;
+    const char *cause;   // null: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const rle_case &c) { return os << c.what; }
+
+class RleWalk : public ::testing::TestWithParam<rle_case> {};
+
+// The 5 x 3 picture in RLE, bottom row first: an absolute run, single
+// runs, a run of two, then a move over the top row's last two pixels, which
+// keep colour 0 (as they are in the picture).
+const bytes rle8 = {0, 5, 3, 0, 1, 2, 3, 0, 0, 0, 1, 2, 1, 3, 1, 0, 1, 1, 1, 2, 0, 0, 2, 1, 1, 3, 0, 2, 2, 0, 0, 1};
+const bytes rle4 = {0, 5, 0x30, 0x12, 0x30, 0, 0, 0, 2, 0x23, 1, 0, 1, 0x10, 1, 0x20, 0, 0, 2, 0x11, 1, 0x30, 0, 2, 2, 0, 0, 1};
+
+bytes with(bytes b, size_t at, std::initializer_list<unsigned char> v)
+{
+    std::copy(v.begin(), v.end(), b.begin() + at);
+    return b;
+}
+
+bytes without_end(bytes b)
+{
+    b.resize(b.size() - 2);
+    return b;
+}
+
+TEST_P(RleWalk, RefusesARunOutOfBoundsOrLoadsTheRuns)
+{
+    rle_case c = GetParam();
+    headless_allegro();
+    layout_case l = {"rle", 40, c.bits, c.bits == 8 ? 1u : 2u, false, {}};
+    std::string path = write_file("rle.bmp", layout_bmp(l, c.stream));
+    char why[160] = "";
+    bool ok = check_picture(path.c_str(), 612, 768, false, why);
+    if (c.cause) {
+        EXPECT_FALSE(ok);
+        EXPECT_STREQ(why, c.cause);
+        return;
+    }
+    ASSERT_TRUE(ok) << why;
+    BITMAP *bmp = NULL;
+    ASSERT_TRUE(load_picture_within(&bmp, path.c_str(), 612, 768));
+    expect_picture(bmp, false);
+    destroy_bitmap(bmp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RleWalk,
+    ::testing::Values(
+        rle_case{"RLE8", 8, rle8, nullptr}, rle_case{"RLE4", 4, rle4, nullptr},
+        rle_case{"a run past its row", 8, with(rle8, 10, {6, 2}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
+        rle_case{"an absolute run past its row", 4, with(rle4, 1, {6}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
+        rle_case{"a move past the end", 8, with(rle8, 26, {0, 2, 0, 3}), "has an RLE move to (3, 5), past the end of its 5 x 3 pixels"},
+        rle_case{"pixels past the last row", 8, with(rle8, 26, {0, 0, 1, 1}), "has RLE pixels past its last row"},
+        rle_case{"no end marker", 8, without_end(rle8), "has RLE pixels that end without an end marker"},
+        rle_case{"an absolute run past the data", 8, {0, 5, 1, 2}, "has RLE pixels that end without an end marker"}));
+
+// A sparse file of 2 GB whose RLE stream claims all of it: refused from its
+// header, never read.
+TEST(RleWalk, RefusesAStreamLongerThanThePictureCouldTake)
+{
+    bytes b = layout_bmp({"rle", 40, 8, 1, false, {}}, rle8);
+    put(b, 34, 2000000000, 4);
+    char why[160];
+    EXPECT_FALSE(check_picture(write_file("long.bmp", b, 2000001078).c_str(), 612, 768, false, why));
+    EXPECT_STREQ(why, "claims 2000000000 bytes of RLE pixels, more than 5 x 3 pixels take (86)");
+}
+
+// A palette of four colours and a pixel of colour 9.
+TEST(PictureLayout, RefusesAColourPastThePalette)
+{
+    headless_allegro();
+    bytes b = layout_bmp({"8-bit", 40, 8, 0, false, {}});
+    put(b, 46, 4, 4);
+    b[b.size() - 4] = 9;   // the last row's last pixel, ahead of its padding
+    char why[160];
+    EXPECT_FALSE(check_picture(write_file("colours.bmp", b).c_str(), 612, 768, false, why));
+    EXPECT_STREQ(why, "uses colour 9 of a palette of 4");
+}
+
 // ---- Sounds ----
 
 struct chunk {
@@ -258,6 +470,20 @@ chunk fmt(unsigned format, unsigned channels, unsigned rate, unsigned bits, int 
     add(b, bits, 2);
     b.resize(len);
     return {"fmt ", b};
+}
+
+// The extensible header as sox and ffmpeg write it, of the sub-format given
+// (1 PCM, 3 float).
+chunk extensible(unsigned sub, unsigned channels, unsigned rate, unsigned bits)
+{
+    chunk c = fmt(0xfffe, channels, rate, bits, -1, 40);
+    put(c.body, 16, 22, 2);
+    put(c.body, 18, bits, 2);
+    put(c.body, 20, (1u << channels) - 1, 4);
+    put(c.body, 24, sub, 2);
+    const unsigned char guid[] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71};
+    std::copy(guid, guid + sizeof guid, c.body.begin() + 26);
+    return c;
 }
 
 const chunk pcm16 = fmt(1, 1, 22050, 16), stereo8 = fmt(1, 2, 11025, 8);
@@ -319,6 +545,10 @@ const chunk &first(const wav_layout &s, const char *tag)
     return s.chunks.back();
 }
 
+// The signed 16-bit value of the sample's n-th value.
+int sample_value(const SAMPLE *s, long n) { return (int)((unsigned short *)s->data)[n] - 0x8000; }
+
+// Accepted 8 and 16-bit sounds load as the file says, in 16 bits.
 TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 {
     sound_case c = GetParam();
@@ -336,15 +566,14 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
     const bytes &b = first(c.layout, "fmt ").body;
     const bytes &d = first(c.layout, "data").body;
-    int channels = b[2], bits = b[14];
-    EXPECT_EQ(s->bits, bits);
-    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);   // as Allegro's own reader sets it
+    int channels = b[2], bits = b[14], size = bits / 8;
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_EQ(s->stereo, channels == 2 ? TRUE : FALSE);
     EXPECT_EQ(s->freq, (int)(b[4] | b[5] << 8));
-    ASSERT_EQ(s->len * channels * bits / 8, d.size());
-    for (size_t i = 0; i < d.size(); i += bits / 8) {
-        unsigned want = bits == 8 ? d[i] : (d[i] | d[i + 1] << 8) ^ 0x8000;
-        unsigned got = bits == 8 ? ((unsigned char *)s->data)[i] : ((unsigned short *)s->data)[i / 2];
-        ASSERT_EQ(got, want) << "at byte " << i;
+    ASSERT_EQ((size_t)s->len * channels * size, d.size() / (channels * size) * (channels * size));
+    for (size_t i = 0; i + size <= d.size(); i += size) {
+        int want = bits == 8 ? (d[i] - 128) * 256 : (int16_t)(d[i] | d[i + 1] << 8);
+        ASSERT_EQ(sample_value(s, i / size), want) << "at byte " << i;
     }
     destroy_sample(s);
 }
@@ -361,19 +590,27 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"a format chunk of 18 bytes", {{fmt(1, 2, 44100, 16, -1, 18), data(400)}, 0, 0}, nullptr},
         sound_case{"two sound data chunks: the first plays", {{pcm16, data(100), data(300)}, 0, 0}, nullptr},
         sound_case{"10 s exactly", {{fmt(1, 1, 4000, 8), data(40000)}, 0, 0}, nullptr},
+        sound_case{"a RIFF length past the file: to its end", {{pcm16, data(100)}, 10, 0}, nullptr},
         sound_case{"format chunk of 14 bytes", {{fmt(1, 1, 22050, 16, -1, 14), data(100)}, 0, 0},
                    "has a format chunk of 14 bytes, shorter than the 16 of PCM"},
         sound_case{"empty format chunk", {{{"fmt ", {}}, data(100)}, 0, 0},
                    "has a format chunk of 0 bytes, shorter than the 16 of PCM"},
-        sound_case{"float", {{fmt(3, 1, 22050, 32), data(100)}, 0, 0}, "is not 8 or 16-bit PCM (format 3, 32 bits)"},
-        sound_case{"24-bit", {{fmt(1, 1, 22050, 24), data(99)}, 0, 0}, "is not 8 or 16-bit PCM (format 1, 24 bits)"},
-        sound_case{"extensible", {{fmt(0xfffe, 2, 44100, 16, -1, 40), data(100)}, 0, 0},
-                   "is not 8 or 16-bit PCM (format 65534, 16 bits)"},
-        sound_case{"no channels", {{fmt(1, 0, 22050, 16), data(100)}, 0, 0}, "has 0 channels, expected 1 or 2"},
-        sound_case{"six channels", {{fmt(1, 6, 22050, 16), data(120)}, 0, 0}, "has 6 channels, expected 1 or 2"},
-        sound_case{"rate 0", {{fmt(1, 1, 0, 16), data(100)}, 0, 0}, "has a sample rate of 0 Hz, expected 4000 to 96000"},
+        sound_case{"mu-law", {{fmt(7, 1, 8000, 8), data(100)}, 0, 0}, "is mu-law sound (format 0x7), not PCM or float"},
+        sound_case{"IMA ADPCM", {{fmt(0x11, 1, 22050, 4, 256, 20), data(512)}, 0, 0},
+                   "is IMA ADPCM sound (format 0x11), not PCM or float"},
+        sound_case{"an unknown format", {{fmt(0x1234, 1, 22050, 16), data(100)}, 0, 0},
+                   "is sound of format 0x1234, not PCM or float"},
+        sound_case{"extensible of A-law", {{extensible(6, 1, 8000, 8), data(100)}, 0, 0},
+                   "is A-law sound (format 0x6), not PCM or float"},
+        sound_case{"extensible cut to 18 bytes", {{fmt(0xfffe, 2, 44100, 16, -1, 18), data(100)}, 0, 0},
+                   "has an extensible format chunk of 18 bytes, shorter than its 40"},
+        sound_case{"12-bit PCM", {{fmt(1, 1, 22050, 12), data(100)}, 0, 0}, "is 12-bit PCM, expected 8, 16, 24 or 32 bits"},
+        sound_case{"16-bit float", {{fmt(3, 1, 22050, 16), data(100)}, 0, 0}, "is 16-bit float, expected 32 or 64 bits"},
+        sound_case{"no channels", {{fmt(1, 0, 22050, 16), data(100)}, 0, 0}, "has 0 channels, expected 1 to 8"},
+        sound_case{"nine channels", {{fmt(1, 9, 22050, 16), data(180)}, 0, 0}, "has 9 channels, expected 1 to 8"},
+        sound_case{"rate 0", {{fmt(1, 1, 0, 16), data(100)}, 0, 0}, "has a sample rate of 0 Hz, expected 4000 to 192000"},
         sound_case{"huge rate", {{fmt(1, 1, 4000000000u, 16), data(100)}, 0, 0},
-                   "has a sample rate of 4000000000 Hz, expected 4000 to 96000"},
+                   "has a sample rate of 4000000000 Hz, expected 4000 to 192000"},
         sound_case{"block align wrong", {{fmt(1, 2, 22050, 16, 2), data(100)}, 0, 0},
                    "has a block align of 2, but 2 channels of 16 bits take 4"},
         sound_case{"data before its format", {{data(100), pcm16}, 0, 0}, "has its sound data before its format chunk"},
@@ -381,28 +618,142 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"no sound data", {{pcm16, list_odd}, 0, 0}, "has no sound data chunk"},
         sound_case{"no format", {{list_odd}, 0, 0}, "has no format chunk"},
         sound_case{"nothing after WAVE", {{}, 0, 0}, "has no format chunk"},
-        sound_case{"empty sound data", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
+        sound_case{"empty sound data at the end", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
         sound_case{"half a 16-bit frame", {{pcm16, data(101)}, 0, 0},
                    "has 101 bytes of sound data, not whole frames of 2 bytes"},
         sound_case{"11 s of sound", {{fmt(1, 1, 4000, 8), data(44000)}, 0, 0}, "lasts 11 s, longer than the 10 s it may"},
         sound_case{"2 GB of sound, sparse", {{fmt(1, 2, 44100, 16)}, 0, 2000000000}, "lasts 11337 s, longer than the 10 s it may"},
-        sound_case{"RIFF length past the file", {{pcm16, data(100)}, 10, 0}, "is truncated: 144 of 154 bytes"},
+        sound_case{"11 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 11LL * 192000 * 64},
+                   "lasts 11 s, longer than the 10 s it may"},
         sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
                    "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
         sound_case{"only a format chunk", {{pcm16}, 0, 0}, "has no sound data chunk"},
         sound_case{"many chunks", {std::vector<chunk>(70, chunk{"junk", {}}), 0, 0},
                    "has more than 64 chunks before its sound data"}));
 
-TEST(SoundCheck, RefusesOtherBytesAndCutFiles)
+TEST(SoundCheck, RefusesOtherBytesAndCutHeaders)
 {
     char why[160];
     EXPECT_FALSE(check_sound(write_file("text.wav", {'h', 'e', 'l', 'l', 'o'}).c_str(), 10, why));
     EXPECT_STREQ(why, "not a WAV sound");
-    std::string path = write_wav("cut.wav", {{pcm16, data(100)}, 0, 0});
-    ASSERT_EQ(truncate(path.c_str(), 80), 0);
+    std::string path = write_wav("cut.wav", {{pcm16, list_odd, data(100)}, 0, 0});
+    ASSERT_EQ(truncate(path.c_str(), 40), 0);
     EXPECT_FALSE(check_sound(path.c_str(), 10, why));
-    EXPECT_STREQ(why, "is truncated: 80 of 144 bytes");
+    EXPECT_STREQ(why, "is truncated: 40 of 44 bytes");
 }
+
+// The lengths a writer to a pipe leaves, and a data length cut short by a
+// copy: the sound runs to the end of the file in whole frames, whatever
+// the RIFF length says.
+TEST(SoundCheck, PlaysAStreamedSoundToTheEndOfTheFile)
+{
+    headless_allegro();
+    const unsigned lengths[] = {0, 0xffffffffu, 0x7ffff000u, 0x80000000u, 1000};
+    for (unsigned len : lengths) {
+        SCOPED_TRACE(len);
+        std::string path = write_wav("streamed.wav", {{fmt(1, 2, 44100, 16), data(203)}, 0, 0});
+        bytes b = read_file(path);
+        put(b, 4, len, 4);
+        put(b, 40, len, 4);
+        write_file("streamed.wav", b);
+        SAMPLE *s = NULL;
+        ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+        EXPECT_EQ(s->len, 51);   // 204 bytes with the pad byte: 51 whole frames
+        EXPECT_EQ(sample_value(s, 1), (int16_t)(14 | 21 << 8));
+        destroy_sample(s);
+    }
+}
+
+void add_float(bytes &b, float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    add(b, u, 4);
+}
+
+void add_double(bytes &b, double f)
+{
+    uint64_t u;
+    memcpy(&u, &f, 8);
+    add(b, u, 8);
+}
+
+bytes samples(std::initializer_list<long long> v, int size)
+{
+    bytes b;
+    for (long long x : v)
+        add(b, (unsigned long long)x, size);
+    return b;
+}
+
+bytes floats(std::initializer_list<float> v)
+{
+    bytes b;
+    for (float x : v)
+        add_float(b, x);
+    return b;
+}
+
+struct conversion_case {
+    const char *what;
+    chunk format;
+    bytes data;
+    bool stereo;
+    std::vector<int> want;   // the sample's values, 16-bit signed
+};
+
+std::ostream &operator<<(std::ostream &os, const conversion_case &c) { return os << c.what; }
+
+class SoundConversion : public ::testing::TestWithParam<conversion_case> {};
+
+// Every layout comes out in the 16 bits the mixer plays, at the file's
+// rate: exact where 16 bits hold the value, rounded where they do not,
+// held at the ends rather than wrapped.
+TEST_P(SoundConversion, GivesThe16BitValues)
+{
+    conversion_case c = GetParam();
+    headless_allegro();
+    std::string path = write_wav("conversion.wav", {{c.format, {"data", c.data}}, 0, 0});
+    SAMPLE *s = NULL;
+    ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+    EXPECT_EQ(s->bits, 16);
+    EXPECT_EQ(s->stereo, c.stereo ? TRUE : FALSE);
+    EXPECT_EQ(s->freq, (int)le32(&c.format.body[4]));
+    ASSERT_EQ((size_t)s->len * (c.stereo ? 2 : 1), c.want.size());
+    for (size_t i = 0; i < c.want.size(); i++)
+        EXPECT_EQ(sample_value(s, i), c.want[i]) << "value " << i;
+    destroy_sample(s);
+}
+
+bytes float64_data()
+{
+    bytes b;
+    add_double(b, 0.25);
+    add_double(b, -0.5);
+    add_double(b, 1.5);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, SoundConversion,
+    ::testing::Values(
+        conversion_case{"8-bit", fmt(1, 1, 8000, 8), {0, 128, 255, 129}, false, {-32768, 0, 32512, 256}},
+        conversion_case{"24-bit, rounded", fmt(1, 1, 48000, 24),
+                        samples({0x123400, 0x000080, 0x00007f, 0xffff80, 0xffff7f, 0x7fffff, 0x800000}, 3), false,
+                        {0x1234, 1, 0, 0, -1, 32767, -32768}},
+        conversion_case{"32-bit, rounded", fmt(1, 2, 96000, 32), samples({0x12348000, 0x7fffffff, 0x80000000, -0x10000}, 4),
+                        true, {0x1235, 32767, -32768, -1}},
+        conversion_case{"32-bit float", fmt(3, 1, 44100, 32), floats({0.5f, -1.0f, 1.0f, 100 / 32768.0f, 2.0f, -3.0f}),
+                        false, {16384, -32768, 32767, 100, 32767, -32768}},
+        conversion_case{"64-bit float", fmt(3, 1, 192000, 64), float64_data(), false, {8192, -16384, 32767}},
+        conversion_case{"extensible 24-bit stereo", extensible(1, 2, 44100, 24), samples({0x100000, -0x100000}, 3),
+                        true, {0x1000, -0x1000}},
+        conversion_case{"extensible float", extensible(3, 1, 4000, 32), floats({0.25f}), false, {8192}},
+        conversion_case{"16-bit 96 kHz", fmt(1, 1, 96000, 16), samples({-5, 7}, 2), false, {-5, 7}},
+        conversion_case{"six channels mixed down", fmt(1, 6, 48000, 16),
+                        samples({600, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6}, 2), false, {100, 4, -4}},
+        conversion_case{"eight channels of 32767", extensible(1, 8, 48000, 16), samples({32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767}, 2),
+                        false, {32767}}));
 
 // ---- What is not a plain file ----
 
@@ -607,7 +958,7 @@ TEST(FontCheck, RefusesOtherKindsOfFile)
         {"bitmap.bdf", bytes(bitmap_font, bitmap_font + sizeof bitmap_font - 1), -1,
          "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"},
         {"text.ttf", {'h', 'e', 'l', 'l', 'o'}, -1, "not a font FreeType can open"},
-        {"huge.ttf", real_font(), 17 << 20, "is 17825792 bytes, more than a font of 16 MB"},
+        {"huge.ttf", real_font(), 257 << 20, "is 269484032 bytes, more than a font of 256 MB"},
     };
     for (auto &c : cases) {
         std::string path = write_file(c.name, c.b, c.length);

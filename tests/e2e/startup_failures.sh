@@ -13,15 +13,10 @@ mkdir "$WORK/spare"
 make_spares() {
     local s=$WORK/spare
     echo "hello, I am not what you think" >"$s/text"
-    # Pictures of the right size with a palette (8 bits a pixel, or fewer
-    # when ImageMagick finds few colours).
-    for f in lodcervena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp; do
-        convert "$DATA/$f" -colors 256 -type Palette "BMP3:$s/8bit-$f" || fail "convert $f"
-    done
-    # WAV headers of formats Allegro cannot play, with a little sound data:
-    # 24-bit PCM and 32-bit float.
-    wav "$s/24bit.wav" '\x01\x00' '\x18\x00'
-    wav "$s/float.wav" '\x03\x00' '\x20\x00'
+    # WAV headers of codecs the game does not decode, with a little sound
+    # data: mu-law and IMA ADPCM.
+    wav "$s/mulaw.wav" '\x07\x00' '\x08\x00'
+    wav "$s/adpcm.wav" '\x11\x00' '\x04\x00'
     # A font FreeType opens but that only has one bitmap size.
     cat >"$s/fixed.bdf" <<'BDF'
 STARTFONT 2.1
@@ -108,6 +103,8 @@ table_at() {
 missing() { rm "$f"; }
 empty() { : >"$f"; }
 cut_half() { head -c $(($(stat -c %s "$DATA/$f") / 2)) "$DATA/$f" >"$f"; }
+# A sound cut in its sound data plays to the cut, as one streamed would.
+cut_head() { head -c 30 "$DATA/$f" >"$f"; }
 cut_tail() { head -c $(($(stat -c %s "$DATA/$f") - 400)) "$DATA/$f" >"$f"; }
 text() { cp "$WORK/spare/text" "$f"; }
 picture() { cp "$DATA/panel.bmp" "$f"; }
@@ -166,8 +163,7 @@ for f in lodcervena.bmp lodzelena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp;
     case_ $f cut_half "is truncated: * of * bytes"
     case_ $f cut_tail "is truncated: * of * bytes"
     case_ $f text "not a BMP picture"
-    case_ $f "other 24bit.wav" "not a BMP picture"
-    case_ $f "other 8bit-$([ $f = lodzelena.bmp ] && echo lodcervena.bmp || echo $f)" "is [1-8]-bit, expected 24 or 32-bit colour"
+    case_ $f "other mulaw.wav" "not a BMP picture"
     case_ $f pipe "is a named pipe, not a file"
 done
 # The panel may be any size up to the screen right of where it is drawn;
@@ -181,12 +177,13 @@ case_ panel.bmp "bmp 26000 26000 24 0 54 40 2028000054" "is 26000 x 26000, large
 case_ lodcervena.bmp folder "is a folder, not a file"
 case_ panel.bmp device "is a character device, not a file"
 case_ menu.bmp loop "cannot be opened: Too many levels of symbolic links"
-case_ lodcervena.bmp "bmp 100 100 24 1 54 40 30054" "is compressed (RLE8, code 1), expected uncompressed pixels"
-case_ alpha1.bmp "bmp 2100 1900 24 1 54 40 11970054" "is compressed (RLE8, code 1), expected uncompressed pixels"
-case_ menu.bmp "bmp 1024 768 24 0 54 124 2359350" "has a 124-byte BMP header, which Allegro 4 cannot load; expected the 40-byte one"
+case_ lodcervena.bmp "bmp 100 100 24 1 54 40 30054" "is compressed (RLE8, code 1) at 24 bits a pixel, which that compression cannot be"
+case_ alpha1.bmp "bmp 2100 1900 8 1 1078 40 20000" "has RLE pixels that end without an end marker"
+case_ menu.bmp "bmp 1024 768 24 0 78 64 2359374" "has a 64-byte OS/2 2.x BMP header, which the game cannot read"
+case_ ostrov1.bmp "bmp 2100 1900 12 0 54 40 6000054" "is 12-bit, expected 1, 4, 8, 16, 24 or 32-bit"
 case_ lodcervena.bmp "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, expected 100 x 100"
 case_ panel.bmp "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, larger than the 612 x 768 it is drawn in"
-case_ lodcervena.bmp "bmp 100 -100 24 0 54 40 30054" "is stored top-down (height -100), which Allegro 4 cannot load"
+case_ lodcervena.bmp "bmp 100 -50 24 0 54 40 15054" "is 100 x 50, expected 100 x 100"
 case_ lodcervena.bmp "bmp 100 100 24 0 0 40 30000" "has its pixels at byte 0, inside its 54 bytes of headers"
 case_ panel.bmp "bmp 200 96 24 0 2000000000 40 2000057654" "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"
 case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 11970054 bytes"
@@ -194,18 +191,18 @@ case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 
 for f in sounds/dray.wav sounds/spring.wav main.wav; do
     case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_half "is truncated: * of * bytes"
+    case_ $f cut_head "is truncated: * of * bytes"
     case_ $f text "not a WAV sound"
     case_ $f picture "not a WAV sound"
-    case_ $f "other 24bit.wav" "is not 8 or 16-bit PCM (format 1, 24 bits)"
-    case_ $f "other float.wav" "is not 8 or 16-bit PCM (format 3, 32 bits)"
+    case_ $f "other mulaw.wav" "is mu-law sound (format 0x7), not PCM or float"
+    case_ $f "other adpcm.wav" "is IMA ADPCM sound (format 0x11), not PCM or float"
     case_ $f pipe "is a named pipe, not a file"
 done
 case_ sounds/spring.wav folder "is a folder, not a file"
 case_ main.wav device "is a character device, not a file"
 case_ main.wav "riff 'fmt :14:$(pcm 1 44100 16)' data:100:" "has a format chunk of 14 bytes, shorter than the 16 of PCM"
 case_ sounds/dray.wav "riff data:100: '$fmt16'" "has its sound data before its format chunk"
-case_ sounds/spring.wav "riff 'fmt :16:$(pcm 0 44100 16)' data:100:" "has 0 channels, expected 1 or 2"
+case_ sounds/spring.wav "riff 'fmt :16:$(pcm 0 44100 16)' data:100:" "has 0 channels, expected 1 to 8"
 case_ main.wav "riff '$fmt16' '$fmt16' data:100:" "has two format chunks"
 case_ sounds/dray.wav "riff '$fmt16' LIST:7:abcdefg" "has no sound data chunk"
 # A sound of 2 GB in a sparse file, refused from its header with none of it
@@ -223,7 +220,7 @@ case_ $f picture "not a font FreeType can open"
 case_ $f "other fixed.bdf" "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"
 case_ $f pipe "is a named pipe, not a file"
 case_ $f folder "is a folder, not a file"
-case_ $f huge "is 2147483648 bytes, more than a font of 16 MB"
+case_ $f huge "is 2147483648 bytes, more than a font of 256 MB"
 case_ $f upem "has damaged metrics: ascender *, descender * for an em of 16384 units"
 
 # No X server at all: Allegro or the screen mode is the cause.
