@@ -59,21 +59,53 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
     s.dh = dh;
     s.x = map_axis(sw, dw);
     s.y = map_axis(sh, dh);
+    s.weight_x.assign(s.x.weight.begin(), s.x.weight.end());
     for (int i = 0; i < 2; i++) {
         s.rows[i].assign(dw, 0);
         s.row_of[i] = -1;
     }
+    s.row.assign(sw + 1, 0);
+    s.pairs.assign(2 * size_t(dw), 0);
 }
 
-// p and q mixed, w/256 of q: bytes 0 and 2 side by side in one product,
-// byte 1 in another, byte 3 (unused by Allegro's 32-bit pixels and by the
-// desktop) left 0.
-static inline uint32_t mix(uint32_t p, uint32_t q, uint32_t w)
+// The scaler's loops, also compiled for the wider vectors of processors
+// newer than the build assumes, the fitting copy picked at start-up.
+#if defined(__x86_64__)
+#define wide_vectors __attribute__((target_clones("avx2", "default")))
+#else
+#define wide_vectors
+#endif
+
+// Pixels mixed byte by byte, out = (p (256 - w) + q w) / 256: loops of
+// 16-bit products, which the compiler turns into vector instructions.  A
+// weight of 0 gives p exactly; byte 3, unused by Allegro's 32-bit pixels
+// and by the desktop, stays 0.  Two rows with one weight:
+wide_vectors static void mix_rows(const uint32_t *p, const uint32_t *q, uint16_t w, uint32_t *out, int n)
 {
-    uint32_t v = 256 - w;
-    uint32_t rb = ((p & 0xff00ff) * v + (q & 0xff00ff) * w) >> 8 & 0xff00ff;
-    uint32_t g = ((p & 0xff00) * v + (q & 0xff00) * w) >> 8 & 0xff00;
-    return rb | g;
+    const uint8_t *a = reinterpret_cast<const uint8_t *>(p), *b = reinterpret_cast<const uint8_t *>(q);
+    uint8_t *o = reinterpret_cast<uint8_t *>(out);
+    uint16_t v = 256 - w;
+    for (int i = 0; i < 4 * n; i++)
+        o[i] = uint8_t((a[i] * v + b[i] * w) >> 8);
+}
+
+wide_vectors // Each target pixel's two source pixels, side by side as gather leaves
+// them, mixed with its weight.
+wide_vectors static void mix_pairs(const uint32_t *pairs, const uint16_t *w, uint32_t *out, int n)
+{
+    const uint8_t *a = reinterpret_cast<const uint8_t *>(pairs);
+    uint8_t *o = reinterpret_cast<uint8_t *>(out);
+    for (int i = 0; i < n; i++)
+        for (int c = 0; c < 4; c++)
+            o[4 * i + c] = uint8_t((a[8 * i + c] * (256 - w[i]) + a[8 * i + 4 + c] * w[i]) >> 8);
+}
+
+// Each target pixel's first source pixel and the one after it, taken in
+// one load from a copy of the row with a pixel to spare at its end.
+wide_vectors static void gather(const uint32_t *in, const int *from, uint32_t *pairs, int n)
+{
+    for (int i = 0; i < n; i++)
+        memcpy(pairs + 2 * i, in + from[i], 8);
 }
 
 static const uint32_t *source_row(BITMAP *src, int y)
@@ -90,12 +122,10 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y)
     std::vector<uint32_t> &out = s.rows[y & 1];
     if (s.row_of[y & 1] == y)
         return out.data();
-    const uint32_t *in = source_row(src, y);
-    const int *from = s.x.from.data(), *weight = s.x.weight.data();
-    for (int i = 0; i < s.dw; i++) {
-        int a = from[i], w = weight[i];
-        out[i] = w ? mix(in[a], in[a + 1], w) : in[a];
-    }
+    memcpy(s.row.data(), source_row(src, y), s.sw * sizeof(uint32_t));
+    s.row[s.sw] = s.row[s.sw - 1];
+    gather(s.row.data(), s.x.from.data(), s.pairs.data(), s.dw);
+    mix_pairs(s.pairs.data(), s.weight_x.data(), out.data(), s.dw);
     s.row_of[y & 1] = y;
     return out.data();
 }
@@ -107,13 +137,10 @@ void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
         int a = s.y.from[j];
         uint32_t w = s.y.weight[j];
         const uint32_t *p = scaled_row(s, src, a);
-        if (!w) {
+        if (w)
+            mix_rows(p, scaled_row(s, src, a + 1), w, dst, s.dw);
+        else
             memcpy(dst, p, s.dw * sizeof *dst);
-            continue;
-        }
-        const uint32_t *q = scaled_row(s, src, a + 1);
-        for (int i = 0; i < s.dw; i++)
-            dst[i] = mix(p[i], q[i], w);
     }
 }
 
@@ -385,17 +412,16 @@ static void redraw(int, int, int, int)
         put_image();
 }
 
-// The size the player gave the window reaches the drawing window inside
-// it; the next present fits the picture to it.
+// The size the player or the window manager gave the window reaches the
+// drawing window inside it; the next present fits the picture to it.
 static void note_size(const XConfigureEvent &e)
 {
-    if (e.window == _xwin.wm_window && windowed)
-        XResizeWindow(dpy(), _xwin.window, e.width, e.height);
-    if (e.window == _xwin.window && (e.width != window_w || e.height != window_h)) {
-        window_w = e.width;
-        window_h = e.height;
-        resized = true;
-    }
+    if (e.window != _xwin.wm_window || (e.width == window_w && e.height == window_h))
+        return;
+    XResizeWindow(dpy(), _xwin.window, e.width, e.height);
+    window_w = e.width;
+    window_h = e.height;
+    resized = true;
 }
 
 static void to_picture(int &x, int &y)

@@ -30,11 +30,15 @@ struct axis_map {
 };
 axis_map map_axis(int source, int target);
 
-// A picture's scale to a target size, with the two source rows last
-// scaled across, by parity of their row number.
+// A picture's scale to a target size: the maps, the weights across as
+// 16-bit numbers; room for a source row and a pixel more, and for each
+// target pixel's two source pixels; and the two source rows last scaled
+// across, by parity of their row number.
 struct scaler {
     int sw = 0, sh = 0, dw = 0, dh = 0;
     axis_map x, y;
+    std::vector<uint16_t> weight_x;
+    std::vector<uint32_t> row, pairs;
     std::vector<uint32_t> rows[2];
     int row_of[2] = {-1, -1};
 };

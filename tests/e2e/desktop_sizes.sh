@@ -3,7 +3,8 @@
 # window covers the monitor, the picture its largest centred 4:3 rectangle
 # with black bars around it, the same picture as at 1024 x 768 only larger
 # or smaller; clicks act where the items are seen and not in the bars; the
-# exit screen is shown the same way; the desktop's size never changes.
+# exit screen is shown the same way; the desktop's size never changes.  A
+# player's window, asked for with TAVUNA_WINDOW=1, scales the same way.
 . "$(dirname "$0")/lib.sh" "$@"
 
 REF=$(mktemp -d)
@@ -119,4 +120,33 @@ run 3840x2160 3840x2160 0 0 3840 2160
 # Two monitors side by side on one root; the game on the right one.
 two=("--setmonitor left 1920/510x1080/290+0+0 none" "--setmonitor right 1920/510x1080/290+1920+0 none")
 run two_monitors 3840x1080 1920 0 1920 1080 "${two[@]}"
+
+# A player's window: the picture's own size in the middle of the monitor;
+# sized by the player, the largest 4:3 rectangle in it.
+start_x 1920x1080x24
+export TAVUNA_WINDOW=1
+start_game
+unset TAVUNA_WINDOW
+place 448 156 1024 768
+xdotool mousemove $(at 1000 740)
+sleep 0.5
+shot window_main
+matches window_main main
+xdotool windowsize "$(xdotool search --name . | head -1)" 800 700
+sleep 1
+place 448 156 800 700
+xdotool mousemove $(at 1000 740)
+sleep 0.5
+shot window_sized
+bars window_sized 448 156 800 700
+matches window_sized main
+press $(at 211 620)
+xdotool mousemove $(at 1000 740)
+sleep 0.5
+shot window_modes
+matches window_modes modes
+press $(at 707 620)
+wait_game 100
+expect_exit_line
+echo "ok: a window of 800 x 700: picture ${PW}x${PH}+${PX}+${PY}"
 echo "desktop_sizes passed"
