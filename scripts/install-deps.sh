@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="g++ cmake make pkg-config liballegro4-dev libfreetype-dev libgtest-dev \
 pulseaudio pulseaudio-utils libasound2-plugins \
-xvfb xdotool imagemagick libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxdamage-dev libxtst-dev x11-utils x11-xserver-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-14-dev \
+xvfb xdotool imagemagick libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev libxdamage-dev libxtst-dev x11-utils x11-xserver-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-14-dev \
 build-essential debhelper lintian desktop-file-utils appstream"
 
 missing=""
