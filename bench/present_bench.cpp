@@ -8,6 +8,8 @@
 //   nearest   the picture put in a pixmap, scaled by the X server's RENDER
 //             extension with its nearest filter
 //   bilinear  the same with RENDER's bilinear filter
+//   doubled   the game's scaler to half the rectangle, doubled by RENDER's
+//             nearest filter: fewer bytes to hand over, tried for 4K
 //   present_bench METHOD SECONDS XSERVER_PID
 #include <allegro.h>
 #include <X11/Xlib.h>
@@ -83,7 +85,7 @@ static double now()
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        fprintf(stderr, "usage: present_bench plain|client|nearest|bilinear SECONDS XSERVER_PID\n");
+        fprintf(stderr, "usage: present_bench plain|client|nearest|bilinear|doubled SECONDS XSERVER_PID\n");
         return 2;
     }
     std::string method = argv[1];
@@ -108,23 +110,28 @@ int main(int argc, char **argv)
     area r = picture_area(sw, sh);
 
     XShmSegmentInfo seg;
-    bool client = method == "client";
-    XImage *img = client ? shared_image(r.w, r.h, seg) : shared_image(picture_w, picture_h, seg);
+    bool doubled = method == "doubled", client = method == "client" || doubled;
+    // The image: the picture, the rectangle, or half the rectangle.
+    int iw = doubled ? (r.w + 1) / 2 : client ? r.w : picture_w;
+    int ih = doubled ? (r.h + 1) / 2 : client ? r.h : picture_h;
+    XImage *img = shared_image(iw, ih, seg);
     scaler sc;
-    set_scaler(sc, picture_w, picture_h, r.w, r.h);
+    set_scaler(sc, picture_w, picture_h, iw, ih);
     Pixmap pm = 0;
     Picture src = 0, dst = 0;
-    if (method == "nearest" || method == "bilinear") {
-        pm = XCreatePixmap(d, win, picture_w, picture_h, 24);
+    if (method == "nearest" || method == "bilinear" || doubled) {
+        pm = XCreatePixmap(d, win, iw, ih, 24);
         XRenderPictFormat *f = XRenderFindVisualFormat(d, DefaultVisual(d, s));
         src = XRenderCreatePicture(d, pm, f, 0, NULL);
         dst = XRenderCreatePicture(d, win, f, 0, NULL);
-        XTransform t = {{{XDoubleToFixed(double(picture_w) / r.w), 0, 0},
-                         {0, XDoubleToFixed(double(picture_h) / r.h), 0},
+        XTransform t = {{{XDoubleToFixed(double(iw) / r.w), 0, 0},
+                         {0, XDoubleToFixed(double(ih) / r.h), 0},
                          {0, 0, XDoubleToFixed(1)}}};
+        if (doubled)
+            t.matrix[0][0] = t.matrix[1][1] = XDoubleToFixed(0.5);
         XRenderSetPictureTransform(d, src, &t);
         XRenderSetPictureFilter(d, src, method == "nearest" ? FilterNearest : FilterBilinear, NULL, 0);
-    } else if (!client && method != "plain") {
+    } else if (method != "client" && method != "plain") {
         fprintf(stderr, "present_bench: no method %s\n", method.c_str());
         return 2;
     }
@@ -134,14 +141,15 @@ int main(int argc, char **argv)
     int frames = 0;
     for (double next = start; next < start + seconds; next += 1.0 / 60, frames++) {
         draw(pic, frames);
-        if (client) {
+        if (client)
             scale(sc, pic, reinterpret_cast<uint32_t *>(img->data), img->bytes_per_line / 4);
-            XShmPutImage(d, win, gc, img, 0, 0, r.x, r.y, r.w, r.h, False);
-        } else {
+        else
             memcpy(img->data, pic->line[0], size_t(picture_w) * picture_h * 4);
-            XShmPutImage(d, pm ? pm : win, gc, img, 0, 0, 0, 0, picture_w, picture_h, False);
-            if (pm)
-                XRenderComposite(d, PictOpSrc, src, None, dst, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
+        if (pm) {
+            XShmPutImage(d, pm, gc, img, 0, 0, 0, 0, iw, ih, False);
+            XRenderComposite(d, PictOpSrc, src, None, dst, 0, 0, 0, 0, r.x, r.y, r.w, r.h);
+        } else {
+            XShmPutImage(d, win, gc, img, 0, 0, client ? r.x : 0, client ? r.y : 0, iw, ih, False);
         }
         XSync(d, False);
         double wait = next + 1.0 / 60 - now();

@@ -11,7 +11,7 @@ seconds=${2:-8}
 echo "| desktop   | method   | client  | X server | both    | frames/s |"
 echo "|-----------|----------|---------|----------|---------|------|"
 for size in 1024x768 1920x1080 3840x2160; do
-    for method in plain client nearest bilinear; do
+    for method in plain client nearest bilinear doubled; do
         start_x "${size}x24"
         "$build/bench/present_bench" "$method" "$seconds" "$XVFB_PID"
         kill "$XVFB_PID"

@@ -11,7 +11,6 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/extensions/Xrender.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,9 +163,6 @@ static bool resized;               // the size changed since the last present
 static scaler scaling;
 static BITMAP *last;               // mb as last presented
 static XImage *image;              // the picture's rectangle, scaled
-static int image_w, image_h;       // its size: the rectangle's, or half of it
-static Pixmap doubler;             // where the X server doubles it, if it does
-static Picture doubled_from, doubled_to;
 static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
 static bool put_pending;           // the server may still be reading image
@@ -389,57 +385,19 @@ static void scale_into_image(BITMAP *src)
         scale(scaling, src, reinterpret_cast<uint32_t *>(image->data), image->bytes_per_line / 4);
         return;
     }
-    scale(scaling, src, staged.data(), image_w);
+    scale(scaling, src, staged.data(), shown.w);
     const uint32_t *p = staged.data();
-    for (int y = 0; y < image_h; y++)
-        for (int x = 0; x < image_w; x++)
+    for (int y = 0; y < shown.h; y++)
+        for (int x = 0; x < shown.w; x++)
             XPutPixel(image, x, y, desktop_pixel(*p++));
-}
-
-// --- Doubling in the X server --------------------------------------------
-
-// From twice the picture's size up, the game scales to half the rectangle
-// and the X server doubles that, pixel for pixel, with RENDER's nearest
-// filter: a quarter of the pixels to scale and to hand over, the server's
-// doubling costing it about what copying the whole rectangle would.
-static void stop_doubling()
-{
-    if (!doubler)
-        return;
-    XRenderFreePicture(dpy(), doubled_from);
-    XRenderFreePicture(dpy(), doubled_to);
-    XFreePixmap(dpy(), doubler);
-    doubler = 0;
-}
-
-static bool start_doubling()
-{
-    int event, error;
-    if (shown.w < 2 * picture_w || shown.h < 2 * picture_h || !XRenderQueryExtension(dpy(), &event, &error))
-        return false;
-    XRenderPictFormat *f = XRenderFindVisualFormat(dpy(), _xwin.visual);
-    if (!f)
-        return false;
-    doubler = XCreatePixmap(dpy(), _xwin.window, image_w, image_h, _xwin.window_depth);
-    doubled_from = XRenderCreatePicture(dpy(), doubler, f, 0, NULL);
-    doubled_to = XRenderCreatePicture(dpy(), _xwin.window, f, 0, NULL);
-    XTransform half = {{{XDoubleToFixed(0.5), 0, 0}, {0, XDoubleToFixed(0.5), 0}, {0, 0, XDoubleToFixed(1)}}};
-    XRenderSetPictureTransform(dpy(), doubled_from, &half);
-    XRenderSetPictureFilter(dpy(), doubled_from, FilterNearest, NULL, 0);
-    return true;
 }
 
 static void put_image()
 {
-    Drawable to = doubler ? doubler : _xwin.window;
-    int x = doubler ? 0 : shown.x, y = doubler ? 0 : shown.y;
     if (shared)
-        XShmPutImage(dpy(), to, _xwin.gc, image, 0, 0, x, y, image_w, image_h, False);
+        XShmPutImage(dpy(), _xwin.window, _xwin.gc, image, 0, 0, shown.x, shown.y, shown.w, shown.h, False);
     else
-        XPutImage(dpy(), to, _xwin.gc, image, 0, 0, x, y, image_w, image_h);
-    if (doubler)
-        XRenderComposite(dpy(), PictOpSrc, doubled_from, None, doubled_to, 0, 0, 0, 0, shown.x, shown.y, shown.w,
-                         shown.h);
+        XPutImage(dpy(), _xwin.window, _xwin.gc, image, 0, 0, shown.x, shown.y, shown.w, shown.h);
     XFlush(dpy());
     put_pending = shared;
 }
@@ -575,20 +533,13 @@ static bool same_picture(BITMAP *a, BITMAP *b)
     return true;
 }
 
-// A new window size: a new rectangle, image and scale, doubled by the
-// server or not, and the old picture off what are bars now.
+// A new window size: a new rectangle, image and scale, and the old
+// picture off what are bars now.
 static void fit_window()
 {
     shown = picture_area(window_w, window_h);
-    stop_doubling();
-    image_w = (shown.w + 1) / 2;
-    image_h = (shown.h + 1) / 2;
-    if (!start_doubling()) {
-        image_w = shown.w;
-        image_h = shown.h;
-    }
-    make_image(image_w, image_h);
-    set_scaler(scaling, picture_w, picture_h, image_w, image_h);
+    make_image(shown.w, shown.h);
+    set_scaler(scaling, picture_w, picture_h, shown.w, shown.h);
     XClearWindow(dpy(), _xwin.window);
     resized = false;
 }
