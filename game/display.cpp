@@ -154,7 +154,7 @@ int to_picture(int pos, int start, int size, int full)
 }
 
 // The window's state.  The input thread reads `shown` and writes the
-// window's size; both sides hold Allegro's X lock (acquire_screen) there.
+// window's size; both sides hold Allegro's X lock (lock_x) there.
 static bool started;
 static bool windowed;
 static area shown;                 // the picture's rectangle in the window
@@ -471,8 +471,8 @@ static bool refuse(const char *why)
     return fail_start("1024 x 768 picture", why);
 }
 
-// The window over its monitor, the picture's rectangle in it, the pointer
-// free to leave the picture by one pixel each way, where nothing is hit.
+// The window over its monitor (or the player's window on it); the first
+// present fits the picture to it.
 static void place_window(const monitor &m)
 {
     area a = window_place(m);
@@ -519,6 +519,8 @@ bool start_display()
     place_window(m);
     _xwin_input_handler = read_events;
     unlock_x();
+    // The pointer may leave the picture by one pixel each way, where no
+    // menu item lies.
     set_mouse_range(-1, -1, picture_w, picture_h);
     last = create_bitmap(picture_w, picture_h);
     started = true;
