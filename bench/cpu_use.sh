@@ -1,35 +1,64 @@
 #!/bin/bash
-# CPU use of the real game at its 60 frames a second under Xvfb: the share
-# of one core the game's process takes over a few seconds in the menus and
-# in a race of each mode, with a player holding the throttle and a turn.
-#   bench/cpu_use.sh [build dir] [seconds per measurement]
+# CPU use of the real game at its 60 frames a second under Xvfb, on
+# desktops of 1024 x 768, 1920 x 1080 and 3840 x 2160: the share of one
+# core the game's process and the X server's take over a few seconds on the
+# main menu with the pointer still, and in a race of each mode with a
+# player holding the throttle and a turn; beside them the pictures a second
+# that reach the game's window, as the X server's damage reports count them.
+#   bench/cpu_use.sh [build dir] [seconds per measurement] [sizes...]
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 seconds=${2:-10}
+shift 2 2>/dev/null
+sizes=${*:-1024x768 1920x1080 3840x2160}
 . "$here/../tests/e2e/lib.sh" "$build/tavuna" "$build/data" "$build/screenshots"
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# Prints the game's share of one core over the given seconds.
+# The window the picture is drawn in: the only child of the game's window.
+picture_window() { xwininfo -children -id "$(xdotool search --name . | head -1)" | awk '/^ +0x/ { print $1; exit }'; }
+
+# Prints a row: the game's, the X server's and both their shares of one
+# core over the given seconds, both against the same row at 1024 x 768,
+# and the pictures a second.
+declare -A base
 measure() {
-    local name=$1 t0 t1
-    t0=$(ticks)
-    sleep "$seconds"
-    t1=$(ticks)
-    awk -v n="$name" -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
-        'BEGIN { printf "| %-11s | %5.1f %% |\n", n, 100 * d / hz / s }'
+    local size=$1 what=$2 g0 x0 g1 x1 rate
+    g0=$(ticks "$GAME_PID")
+    x0=$(ticks "$XVFB_PID")
+    rate=$("$build/bench/present_rate" "$(picture_window)" "$seconds")
+    g1=$(ticks "$GAME_PID")
+    x1=$(ticks "$XVFB_PID")
+    local hz
+    hz=$(getconf CLK_TCK)
+    local both=$((g1 - g0 + x1 - x0))
+    [ "$size" = 1024x768 ] && base[$what]=$both
+    awk -v size="$size" -v what="$what" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v b="${base[$what]:-0}" \
+        -v hz="$hz" -v s="$seconds" -v rate="$rate" 'BEGIN {
+        t = (g + x) / hz / s * 100
+        ratio = b > 0 ? sprintf("%.2f", (g + x) / b) : "-"
+        printf "| %-9s | %-11s | %5.1f %% | %5.1f %% | %5.1f %% | %6s | %5.1f |\n",
+            size, what, 100 * g / hz / s, 100 * x / hz / s, t, ratio, rate }'
 }
 
-start_x
-echo "| what        | CPU     |"
-echo "|-------------|---------|"
-for mode in menus Practice Carrier Multiplayer; do
-    start_game
-    if [ "$mode" != menus ]; then
-        enter_race "$mode"
-        xdotool keydown Up keydown Left keydown w keydown d
-    fi
-    measure "$mode"
-    xdotool keyup Up keyup Left keyup w keyup d
-    stop_game
+echo "| desktop   | what        | game    | X server | both    | × 1024 | pictures/s |"
+echo "|-----------|-------------|---------|----------|---------|--------|-------|"
+for size in $sizes; do
+    start_x "${size}x24"
+    place 0 0 "${size%x*}" "${size#*x}"
+    for mode in menus Practice Carrier Multiplayer; do
+        start_game
+        if [ "$mode" != menus ]; then
+            enter_race "$mode"
+            xdotool keydown Up keydown Left keydown w keydown d
+        fi
+        xdotool mousemove $(at 1000 740)
+        sleep 1
+        measure "$size" "$mode"
+        xdotool keyup Up keyup Left keyup w keyup d
+        stop_game
+    done
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
 done

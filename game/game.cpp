@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "cpu.h"
 #include "datafile.h"
+#include "display.h"
 #include "game.h"
 #include "menu.h"
 #include "platform.h"
@@ -179,12 +180,13 @@ void outer_loop()
 
 void exit_screen()
 {
-    clear_to_color(screen, 0);
+    clear_to_color(mb, 0);
     alfont_set_font_size(pump, 70);
-    alfont_textout_centre_aa(screen, pump, "Special thanks", 512, 300, white);
+    alfont_textout_centre_aa(mb, pump, "Special thanks", 512, 300, white);
     alfont_set_font_size(pump, 50);
-    alfont_textout_centre_aa(screen, pump, "Marta Vlnkova", 512, 400, white);
-    alfont_textout_centre_aa(screen, pump, "Juraj Kormidlo", 512, 450, white);
+    alfont_textout_centre_aa(mb, pump, "Marta Vlnkova", 512, 400, white);
+    alfont_textout_centre_aa(mb, pump, "Juraj Kormidlo", 512, 450, white);
+    present();
     pause_ms(3000);
     printf("smrt blenderu");
     fflush(stdout);

@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include "display.h"
 #include "game.h"
 #include "menu.h"
 #include "platform.h"
@@ -120,7 +121,7 @@ menu_step menu_pass(menu_screen s)
     alfont_textprintf_centre_aa(mb, pump, 512, 100, black, "Tavuna");
     show_mouse(mb);
     wait_frame();
-    blit(mb, screen, 0, 0, 0, 0, 1024, 768);
+    present();
     return nothing;
 }
 

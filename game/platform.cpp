@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include "alfont.h"
 #include "datafile.h"
+#include "display.h"
 #include "pads.h"
 #include "platform.h"
 
@@ -211,28 +212,6 @@ static bool start_allegro()
     return true;
 }
 
-// At 8 bits a pixel translucency needs a colour map and the exact reds of
-// the pictures are lost: the screen is then true colour, which Allegro's
-// X driver converts for the desktop.  The window must fit on the desktop,
-// or parts of the race would be off it.
-static bool set_screen_mode()
-{
-    int depth = desktop_color_depth(), w, h;
-    set_color_depth(depth > 8 ? depth : 32);
-    if (get_desktop_resolution(&w, &h) == 0 && (w < 1024 || h < 768)) {
-        char why[80];
-        snprintf(why, sizeof why, "does not fit on the %d x %d desktop", w, h);
-        return fail_start("1024 x 768 screen mode", why);
-    }
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 1024, 768, 0, 0) == 0)
-        return true;
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 1024, 768, 0, 0) == 0)
-        return true;
-    char why[256];
-    snprintf(why, sizeof why, "cannot be set (%s)", allegro_error);
-    return fail_start("1024 x 768 screen mode", why);
-}
-
 // No sound device: the game plays silently.  The sound library's own
 // complaints about the missing device would otherwise stand on stderr,
 // where only the game's one line about a real failure belongs.
@@ -272,7 +251,7 @@ bool start_platform()
     install_mouse();
     install_timer();
     install_pads();
-    if (!set_screen_mode())
+    if (!start_display())
         return false;
     install_sound_quietly();
     return true;

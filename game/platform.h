@@ -1,5 +1,6 @@
 // The machine under the game: the standard streams, the display and the
-// connection to it, the signals, the screen mode and the sound device.
+// connection to it, the signals and the sound device; the window is the
+// display unit's.
 #ifndef TAVUNA_PLATFORM_H
 #define TAVUNA_PLATFORM_H
 
@@ -10,8 +11,8 @@
 // Escape and "Exit" do.
 extern volatile sig_atomic_t quit_requested;
 
-// Allegro, the text layer, the input devices, the timer, the 1024 x 768
-// screen and the sound; false after one line on stderr naming the cause.
+// Allegro, the text layer, the input devices, the timer, the window and
+// the sound; false after one line on stderr naming the cause.
 bool start_platform();
 
 #endif

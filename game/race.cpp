@@ -1,5 +1,6 @@
 #include <allegro.h>
 #include "cpu.h"
+#include "display.h"
 #include "game.h"
 #include "handling.h"
 #include "hud.h"
@@ -31,15 +32,14 @@ race_exit start_race(int mode)
     return race_loop();
 }
 
-static void show_back_buffer() { blit(mb, screen, 0, 0, 0, 0, 1024, 768); }
-
 static void total_time_screen()
 {
     clock_time t = read_clock();
-    clear_to_color(screen, 0);
+    clear_to_color(mb, 0);
     alfont_set_font_size(pump, 70);
-    alfont_textprintf_centre_aa(screen, pump, 512, 384, white, "your total time in %d lasp is %d:%d", winning_laps,
+    alfont_textprintf_centre_aa(mb, pump, 512, 384, white, "your total time in %d lasp is %d:%d", winning_laps,
                                 t.min, t.sec);
+    present();
     pause_ms(2500);
 }
 
@@ -52,7 +52,7 @@ static bool winner_screen(const char *player)
     alfont_textprintf_centre_aa(mb, pump, 512, 384, white, "The winner is...!");
     alfont_set_font_size(pump, 80);
     alfont_textprintf_centre_aa(mb, pump, 512, 434, white, "%s", player);
-    show_back_buffer();
+    present();
     return key[KEY_ESC];
 }
 
@@ -101,7 +101,7 @@ race_exit race_frame()
     race_exit e = race_end();
     if (e != race_goes_on)
         return e;
-    show_back_buffer();
+    present();
     return race_goes_on;
 }
 

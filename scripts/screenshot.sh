@@ -1,7 +1,7 @@
-#!/bin/sh
-# Takes the README's screenshot: starts the game under a private X server,
-# picks "Practice" on the menus, drives a moment and saves a small PNG of
-# the race to docs/screenshot.png.
+#!/bin/bash
+# Takes the README's screenshot: starts the game under a private X server
+# of 1920 x 1080, picks "Practice" on the menus, drives a moment and saves
+# the race at half size, bars and all, to docs/screenshot.png.
 # Usage: scripts/screenshot.sh [build folder]   (default: build)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,11 +11,12 @@ SHOTS=$(mktemp -d)
 set -- "$BUILD/tavuna" "$BUILD/data" "$SHOTS"
 . "$ROOT/tests/e2e/lib.sh"
 
-start_x
+start_x 1920x1080x24
+place 0 0 1920 1080
 start_game
 # The menus test the button while the pointer is over an item: hold it a moment.
 click_at() {
-    xdotool mousemove "$1" "$2" mousedown 1
+    xdotool mousemove $(at "$1" "$2") mousedown 1
     sleep 0.3
     xdotool mouseup 1
     sleep 0.7

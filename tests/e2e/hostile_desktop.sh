@@ -136,10 +136,10 @@ start_case "a display that wants a cookie" \
 start_case "a display given the wrong cookie" \
     "tavuna: display :$n: refused the connection: Invalid MIT-MAGIC-COOKIE-1 key" XAUTHORITY="$WORK/wrong.auth"
 
-# Desktops too small for the screen.
-for size in 1024x600 800x600 1280x720; do
+# Desktops too small for the picture at half its size.
+for size in 511x768 1024x383 640x360; do
     fresh_x ${size}x24
-    start_case "a $size desktop" "tavuna: 1024 x 768 screen mode: does not fit on the ${size/x/ x } desktop"
+    start_case "a $size desktop" "tavuna: 1024 x 768 picture: does not fit at half size on the ${size/x/ x } desktop"
 done
 
 # Every colour depth plays: the menus look as they should, and a race

@@ -94,13 +94,28 @@ key_tap() { key_hold "$1" 0.1; }
 # button stays down for a few frames.
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.3; }
 
+# The picture's rectangle on the desktop, PX PY PW PH: the whole 1024 x 768
+# desktop unless place MX MY MW MH names the monitor the game is on, where
+# it is the largest centred 4:3 rectangle.
+PX=0 PY=0 PW=1024 PH=768
+place() {
+    local mx=$1 my=$2 mw=$3 mh=$4
+    PW=$((mh * 4 / 3 < mw ? mh * 4 / 3 : mw))
+    PH=$((mw * 3 / 4 < mh ? mw * 3 / 4 : mh))
+    PX=$((mx + (mw - PW) / 2))
+    PY=$((my + (mh - PH) / 2))
+}
+
+# Where a position in the picture is on the desktop: at X Y prints both.
+at() { echo "$((PX + ($1 * PW + PW / 2) / 1024)) $((PY + ($2 * PH + PH / 2) / 768))"; }
+
 # From the main menu through "Play" to a race of the named mode.
 enter_race() {
-    click 211 620
+    click $(at 211 620)
     case $1 in
-        Carrier) click 206 365 ;;
-        Practice) click 206 415 ;;
-        Multiplayer) click 206 465 ;;
+        Carrier) click $(at 206 365) ;;
+        Practice) click $(at 206 415) ;;
+        Multiplayer) click $(at 206 465) ;;
         *) fail "no mode $1" ;;
     esac
     sleep 0.5

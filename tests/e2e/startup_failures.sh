@@ -223,11 +223,11 @@ case_ $f folder "is a folder, not a file"
 case_ $f huge "is 2147483648 bytes, more than a font of 256 MB"
 case_ $f upem "has damaged metrics: ascender *, descender * for an em of 16384 units"
 
-# No X server at all: Allegro or the screen mode is the cause.
+# No X server at all: Allegro or the window is the cause.
 (cd "$WORK/data" && DISPLAY= timeout -k 5 10 "$GAME" >"$OUT/stdout" 2>"$OUT/stderr")
 status=$?
 [ "$status" -eq 1 ] || fail "no screen: exit status $status"
 [ "$(wc -l <"$OUT/stderr")" -eq 1 ] || fail "no screen: stderr is not one line"
-grep -qE "^tavuna: (Allegro cannot start: .+|1024 x 768 screen mode.*)$" "$OUT/stderr" || fail "no screen: stderr names no cause"
+grep -qE "^tavuna: (Allegro cannot start: .+|1024 x 768 picture: .+)$" "$OUT/stderr" || fail "no screen: stderr names no cause"
 echo "ok: no screen: $(cat "$OUT/stderr")"
 echo "startup_failures passed"

@@ -1,0 +1,577 @@
+// The game's window and how its picture reaches it.  Allegro's X driver
+// keeps its own 1024 x 768 window; the game makes that window the size of
+// a monitor (or lets the player size it), scales mb itself into an image of
+// the picture's rectangle and puts that image there.  The window's black
+// background makes the bars, which the X server paints, so no frame sends
+// them.  Allegro's screen bitmap is never drawn on: every drawing on it
+// would go to the window unscaled.
+#include <allegro.h>
+#include <xalleg.h>
+#include <allegro/platform/aintunix.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include "datafile.h"
+#include "display.h"
+#include "game.h"
+
+area picture_area(int w, int h)
+{
+    int pw = std::min(w, h * picture_w / picture_h);
+    int ph = std::min(h, w * picture_h / picture_w);
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+axis_map map_axis(int source, int target)
+{
+    axis_map m;
+    m.from.resize(target);
+    m.weight.resize(target);
+    int k = std::max(1, (target + source - 1) / source);
+    double step = double(source) * k / target;
+    for (int i = 0; i < target; i++) {
+        // The target pixel's centre in the source magnified k times.
+        double q = std::max(0.0, (i + 0.5) * step - 0.5);
+        int j = int(q);
+        int a = j / k, b = std::min((j + 1) / k, source - 1);
+        int w = a == b ? 0 : int((q - j) * 256 + 0.5);
+        if (w == 256) {
+            a = b;
+            w = 0;
+        }
+        m.from[i] = a;
+        m.weight[i] = w;
+    }
+    return m;
+}
+
+void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
+{
+    s.sw = sw;
+    s.sh = sh;
+    s.dw = dw;
+    s.dh = dh;
+    s.x = map_axis(sw, dw);
+    s.y = map_axis(sh, dh);
+    s.weight_x.assign(s.x.weight.begin(), s.x.weight.end());
+    for (int i = 0; i < 2; i++) {
+        s.rows[i].assign(dw, 0);
+        s.row_of[i] = -1;
+    }
+    s.row.assign(sw + 1, 0);
+    s.pairs.assign(2 * size_t(dw), 0);
+}
+
+// The scaler's loops, also compiled for the wider vectors of processors
+// newer than the build assumes, the fitting copy picked at start-up.
+#if defined(__x86_64__)
+#define wide_vectors __attribute__((target_clones("avx2", "default")))
+#else
+#define wide_vectors
+#endif
+
+// Pixels mixed byte by byte, out = (p (256 - w) + q w) / 256: loops of
+// 16-bit products, which the compiler turns into vector instructions.  A
+// weight of 0 gives p exactly; byte 3, unused by Allegro's 32-bit pixels
+// and by the desktop, stays 0.  Two rows with one weight:
+wide_vectors static void mix_rows(const uint32_t *p, const uint32_t *q, uint16_t w, uint32_t *out, int n)
+{
+    const uint8_t *a = reinterpret_cast<const uint8_t *>(p), *b = reinterpret_cast<const uint8_t *>(q);
+    uint8_t *o = reinterpret_cast<uint8_t *>(out);
+    uint16_t v = 256 - w;
+    for (int i = 0; i < 4 * n; i++)
+        o[i] = uint8_t((a[i] * v + b[i] * w) >> 8);
+}
+
+// Each target pixel's two source pixels, side by side as gather leaves
+// them, mixed with its weight.
+wide_vectors static void mix_pairs(const uint32_t *pairs, const uint16_t *w, uint32_t *out, int n)
+{
+    const uint8_t *a = reinterpret_cast<const uint8_t *>(pairs);
+    uint8_t *o = reinterpret_cast<uint8_t *>(out);
+    for (int i = 0; i < n; i++)
+        for (int c = 0; c < 4; c++)
+            o[4 * i + c] = uint8_t((a[8 * i + c] * (256 - w[i]) + a[8 * i + 4 + c] * w[i]) >> 8);
+}
+
+// Each target pixel's first source pixel and the one after it, taken in
+// one load from a copy of the row with a pixel to spare at its end.
+wide_vectors static void gather(const uint32_t *in, const int *from, uint32_t *pairs, int n)
+{
+    for (int i = 0; i < n; i++)
+        memcpy(pairs + 2 * i, in + from[i], 8);
+}
+
+static const uint32_t *source_row(BITMAP *src, int y)
+{
+    return reinterpret_cast<const uint32_t *>(src->line[y]);
+}
+
+// Source row y scaled across, kept until a row of the same parity is
+// needed: the rows a target row mixes are always of different parity.
+static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y)
+{
+    if (s.sw == s.dw)
+        return source_row(src, y);
+    std::vector<uint32_t> &out = s.rows[y & 1];
+    if (s.row_of[y & 1] == y)
+        return out.data();
+    memcpy(s.row.data(), source_row(src, y), s.sw * sizeof(uint32_t));
+    s.row[s.sw] = s.row[s.sw - 1];
+    gather(s.row.data(), s.x.from.data(), s.pairs.data(), s.dw);
+    mix_pairs(s.pairs.data(), s.weight_x.data(), out.data(), s.dw);
+    s.row_of[y & 1] = y;
+    return out.data();
+}
+
+void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
+{
+    s.row_of[0] = s.row_of[1] = -1;
+    for (int j = 0; j < s.dh; j++, dst += pitch) {
+        int a = s.y.from[j];
+        uint32_t w = s.y.weight[j];
+        const uint32_t *p = scaled_row(s, src, a);
+        if (w)
+            mix_rows(p, scaled_row(s, src, a + 1), w, dst, s.dw);
+        else
+            memcpy(dst, p, s.dw * sizeof *dst);
+    }
+}
+
+int to_picture(int pos, int start, int size, int full)
+{
+    if (pos < start)
+        return -1;
+    if (pos >= start + size)
+        return full;
+    return int((2 * int64_t(pos - start) + 1) * full / (2 * int64_t(size)));
+}
+
+// The window's state.  The input thread reads `shown` and sets `resized`;
+// both sides hold Allegro's X lock (lock_x) there.
+static bool started;
+static bool windowed;
+static area shown;                 // the picture's rectangle in the window
+static int window_w, window_h;     // as the picture was last fitted to it
+static bool resized;               // the window may have changed since
+static scaler scaling;
+static BITMAP *last;               // mb as last presented
+static XImage *image;              // the picture's rectangle, scaled
+static XShmSegmentInfo segment;
+static bool shared;                // image lives in memory shared with the server
+static bool put_pending;           // the server may still be reading image
+static bool direct;                // the scaler writes image's pixels as they are
+static std::vector<uint32_t> staged;   // else the scaled picture, converted after
+
+static Display *dpy() { return _xwin.display; }
+
+// --- The monitor --------------------------------------------------------
+
+// A monitor's place on the root window.
+struct monitor {
+    int x, y, w, h;
+    bool primary;
+};
+
+static std::vector<monitor> randr_monitors()
+{
+    std::vector<monitor> out;
+    int event, error, major = 0, minor = 0;
+    if (!XRRQueryExtension(dpy(), &event, &error) || !XRRQueryVersion(dpy(), &major, &minor) ||
+        major * 100 + minor < 105)
+        return out;
+    int n = 0;
+    XRRMonitorInfo *m = XRRGetMonitors(dpy(), DefaultRootWindow(dpy()), True, &n);
+    for (int i = 0; i < n; i++)
+        out.push_back({m[i].x, m[i].y, m[i].width, m[i].height, m[i].primary != 0});
+    if (m)
+        XRRFreeMonitors(m);
+    return out;
+}
+
+static std::vector<monitor> xinerama_heads()
+{
+    std::vector<monitor> out;
+    int event, error, n = 0;
+    if (!XineramaQueryExtension(dpy(), &event, &error) || !XineramaIsActive(dpy()))
+        return out;
+    XineramaScreenInfo *s = XineramaQueryScreens(dpy(), &n);
+    for (int i = 0; i < n; i++)
+        out.push_back({s[i].x_org, s[i].y_org, s[i].width, s[i].height, i == 0});
+    if (s)
+        XFree(s);
+    return out;
+}
+
+// The monitor under the pointer, else the primary one, else the root.
+static monitor pick_monitor()
+{
+    std::vector<monitor> all = randr_monitors();
+    if (all.empty())
+        all = xinerama_heads();
+    Window root = DefaultRootWindow(dpy()), child;
+    int px = -1, py = -1, wx, wy;
+    unsigned mask;
+    XQueryPointer(dpy(), root, &root, &child, &px, &py, &wx, &wy, &mask);
+    for (const monitor &m : all)
+        if (px >= m.x && px < m.x + m.w && py >= m.y && py < m.y + m.h)
+            return m;
+    for (const monitor &m : all)
+        if (m.primary)
+            return m;
+    if (!all.empty())
+        return all[0];
+    int s = DefaultScreen(dpy());
+    return {0, 0, DisplayWidth(dpy(), s), DisplayHeight(dpy(), s), true};
+}
+
+// --- The window ---------------------------------------------------------
+
+static void set_atom_property(Window w, const char *name, const char *value)
+{
+    Atom v = XInternAtom(dpy(), value, False);
+    XChangeProperty(dpy(), w, XInternAtom(dpy(), name, False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&v), 1);
+}
+
+// Before the window is first mapped: a window manager then shows it
+// without a frame, over the whole monitor it stands on.
+static void ask_for_full_screen(Window w)
+{
+    long motif[5] = {2, 0, 0, 0, 0};   // decorations given: none
+    Atom hints = XInternAtom(dpy(), "_MOTIF_WM_HINTS", False);
+    XChangeProperty(dpy(), w, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char *>(motif), 5);
+    set_atom_property(w, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+}
+
+// Allegro pins the window's size to the mode's; a player's window may be
+// sized down to half the picture, the full-screen one stays put.
+static void set_size_hints(const monitor &m)
+{
+    XSizeHints *h = XAllocSizeHints();
+    if (!h)
+        return;
+    h->flags = PMinSize | PPosition | USPosition;
+    h->x = m.x;
+    h->y = m.y;
+    h->min_width = picture_w / 2;
+    h->min_height = picture_h / 2;
+    if (!windowed) {
+        h->flags |= PMaxSize;
+        h->min_width = h->max_width = m.w;
+        h->min_height = h->max_height = m.h;
+    }
+    XSetWMNormalHints(dpy(), _xwin.wm_window, h);
+    XFree(h);
+}
+
+// A player's window: the picture's own size where the monitor has room,
+// else the monitor's largest 4:3 rectangle.
+static area window_place(const monitor &m)
+{
+    if (!windowed)
+        return {m.x, m.y, m.w, m.h};
+    area a = m.w >= picture_w && m.h >= picture_h ? area{0, 0, picture_w, picture_h} : picture_area(m.w, m.h);
+    return {m.x + (m.w - a.w) / 2, m.y + (m.h - a.h) / 2, a.w, a.h};
+}
+
+// --- The image ----------------------------------------------------------
+
+static void free_image()
+{
+    if (!image)
+        return;
+    if (shared) {
+        XShmDetach(dpy(), &segment);
+        XSync(dpy(), False);
+        shmdt(segment.shmaddr);
+    }
+    XDestroyImage(image);   // frees the pixels too where they are not shared
+    image = NULL;
+}
+
+static bool attach_refused;
+static int note_refusal(Display *, XErrorEvent *)
+{
+    attach_refused = true;
+    return 0;
+}
+
+// In memory shared with the X server where it can (a local server), which
+// spares the protocol's copy of every frame.
+static XImage *shared_image(int w, int h)
+{
+    if (!XShmQueryExtension(dpy()))
+        return NULL;
+    XImage *img = XShmCreateImage(dpy(), _xwin.visual, _xwin.window_depth, ZPixmap, NULL, &segment, w, h);
+    if (!img)
+        return NULL;
+    segment.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * h, IPC_CREAT | 0600);
+    segment.shmaddr = segment.shmid < 0 ? (char *)-1 : (char *)shmat(segment.shmid, NULL, 0);
+    if (segment.shmaddr == (char *)-1) {
+        if (segment.shmid >= 0)
+            shmctl(segment.shmid, IPC_RMID, NULL);
+        XDestroyImage(img);
+        return NULL;
+    }
+    img->data = segment.shmaddr;
+    segment.readOnly = True;
+    // A remote server cannot reach the memory and says so with an error,
+    // which would otherwise end the game.
+    attach_refused = false;
+    XSync(dpy(), False);
+    XErrorHandler game_handler = XSetErrorHandler(note_refusal);
+    XShmAttach(dpy(), &segment);
+    XSync(dpy(), False);
+    XSetErrorHandler(game_handler);
+    shmctl(segment.shmid, IPC_RMID, NULL);   // gone once both sides detach
+    if (attach_refused) {
+        shmdt(segment.shmaddr);
+        img->data = NULL;
+        XDestroyImage(img);
+        return NULL;
+    }
+    return img;
+}
+
+static XImage *plain_image(int w, int h)
+{
+    XImage *img = XCreateImage(dpy(), _xwin.visual, _xwin.window_depth, ZPixmap, 0, NULL, w, h, 32, 0);
+    if (img)
+        img->data = static_cast<char *>(malloc(size_t(img->bytes_per_line) * h));
+    return img;
+}
+
+// The scaler keeps Allegro's 32-bit pixels as they are: where the desktop
+// lays its pixels out the same way, they go to it unchanged.
+static bool takes_our_pixels(const XImage *img)
+{
+    return img->bits_per_pixel == 32 && img->red_mask == 0xffu << _rgb_r_shift_32 &&
+           img->green_mask == 0xffu << _rgb_g_shift_32 && img->blue_mask == 0xffu << _rgb_b_shift_32 &&
+           img->byte_order == LSBFirst;
+}
+
+static void make_image(int w, int h)
+{
+    free_image();
+    image = shared_image(w, h);
+    shared = image != NULL;
+    if (!image)
+        image = plain_image(w, h);
+    put_pending = false;
+    direct = takes_our_pixels(image);
+    staged.assign(direct ? 0 : size_t(w) * h, 0);
+}
+
+// A desktop of fewer colours, or of other pixels, takes each pixel through
+// the tables Allegro's driver made for its own screen: slow, and rare.
+static unsigned long desktop_pixel(uint32_t c)
+{
+    int r = getr32(c), g = getg32(c), b = getb32(c);
+    if (_xwin.visual_is_truecolor)
+        return _xwin.rmap[r] | _xwin.gmap[g] | _xwin.bmap[b];
+    return _xwin.cmap[(r >> 4) << 8 | (g >> 4) << 4 | b >> 4];
+}
+
+static void scale_into_image(BITMAP *src)
+{
+    if (direct) {
+        scale(scaling, src, reinterpret_cast<uint32_t *>(image->data), image->bytes_per_line / 4);
+        return;
+    }
+    scale(scaling, src, staged.data(), shown.w);
+    const uint32_t *p = staged.data();
+    for (int y = 0; y < shown.h; y++)
+        for (int x = 0; x < shown.w; x++)
+            XPutPixel(image, x, y, desktop_pixel(*p++));
+}
+
+static void put_image()
+{
+    if (shared)
+        XShmPutImage(dpy(), _xwin.window, _xwin.gc, image, 0, 0, shown.x, shown.y, shown.w, shown.h, False);
+    else
+        XPutImage(dpy(), _xwin.window, _xwin.gc, image, 0, 0, shown.x, shown.y, shown.w, shown.h);
+    XFlush(dpy());
+    put_pending = shared;
+}
+
+// --- Events -------------------------------------------------------------
+
+// Expose, from Allegro's input thread with the X lock held: the bars are
+// the window's background and come back by themselves.
+static void redraw(int, int, int, int)
+{
+    if (image)
+        put_image();
+}
+
+// The player or the window manager moved or sized the window: the next
+// present fits the picture to it.
+static void note_size(const XConfigureEvent &e)
+{
+    if (e.window == _xwin.wm_window)
+        resized = true;
+}
+
+static void to_picture(int &x, int &y)
+{
+    x = to_picture(x, shown.x, shown.w, picture_w);
+    y = to_picture(y, shown.y, shown.h, picture_h);
+}
+
+// Allegro reads the events itself; the pointer's positions in them are
+// first moved from the window into the picture.  Allegro reads at most 50
+// events a pass, the same 50 as are taken here: each is moved once.
+static void read_events();
+
+static void pass_to_allegro()
+{
+    _xwin_input_handler = NULL;
+    _xwin_handle_input();
+    _xwin_input_handler = read_events;
+}
+
+static void read_events()
+{
+    enum { most = 50 };
+    XEvent ev[most];
+    int n = 0;
+    XSync(dpy(), False);
+    while (n < most && XEventsQueued(dpy(), QueuedAlready) > 0)
+        XNextEvent(dpy(), &ev[n++]);
+    for (int i = 0; i < n; i++) {
+        XEvent &e = ev[i];
+        if (e.type == MotionNotify)
+            to_picture(e.xmotion.x, e.xmotion.y);
+        else if (e.type == EnterNotify || e.type == LeaveNotify)
+            to_picture(e.xcrossing.x, e.xcrossing.y);
+        else if (e.type == ConfigureNotify)
+            note_size(e.xconfigure);
+    }
+    while (n > 0)
+        XPutBackEvent(dpy(), &ev[--n]);
+    pass_to_allegro();
+}
+
+// --- Start and present ----------------------------------------------------
+
+static bool refuse(const char *why)
+{
+    return fail_start("1024 x 768 picture", why);
+}
+
+// The window over its monitor (or the player's window on it); the first
+// present fits the picture to it.
+static void place_window(const monitor &m)
+{
+    area a = window_place(m);
+    set_size_hints(m);
+    XMoveResizeWindow(dpy(), _xwin.wm_window, a.x, a.y, a.w, a.h);
+    resized = true;
+    XSync(dpy(), False);
+}
+
+// Allegro's input thread shares the connection: every use of it from the
+// game's thread holds Allegro's lock (nested locking is allowed).
+static void lock_x() { XLOCK(); }
+static void unlock_x() { XUNLOCK(); }
+
+bool start_display()
+{
+    // The scaler works on 32-bit pixels, whatever the desktop's depth.
+    set_color_depth(32);
+    const char *w = getenv("TAVUNA_WINDOW");
+    windowed = w && *w && strcmp(w, "0") != 0;
+    if (!_xwin.display || !_xwin.wm_window)
+        return refuse("needs an X desktop");
+    lock_x();
+    monitor m = pick_monitor();
+    bool fits = m.w >= picture_w / 2 && m.h >= picture_h / 2;
+    if (fits && !windowed)
+        ask_for_full_screen(_xwin.wm_window);
+    _xwin_window_redrawer = redraw;
+    unlock_x();
+    if (!fits) {
+        char why[120];
+        snprintf(why, sizeof why, "does not fit at half size on the %d x %d desktop", m.w, m.h);
+        return refuse(why);
+    }
+    if (set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0) {
+        char why[256];
+        snprintf(why, sizeof why, "gets no window (%s)", allegro_error);
+        return refuse(why);
+    }
+    lock_x();
+    place_window(m);
+    _xwin_input_handler = read_events;
+    unlock_x();
+    // The pointer may leave the picture by one pixel each way, where no
+    // menu item lies.
+    set_mouse_range(-1, -1, picture_w, picture_h);
+    last = create_bitmap(picture_w, picture_h);
+    started = true;
+    return true;
+}
+
+static bool same_picture(BITMAP *a, BITMAP *b)
+{
+    for (int y = 0; y < picture_h; y++)
+        if (memcmp(a->line[y], b->line[y], picture_w * 4) != 0)
+            return false;
+    return true;
+}
+
+// The window's size as the server has it now: the events a window manager
+// sends of its own can lag behind its last change (weston's do while it
+// makes a window full screen).  A new size: the drawing window sized to
+// it, a new rectangle, image and scale, and the old picture off what are
+// bars now.
+static void fit_window()
+{
+    resized = false;
+    XWindowAttributes now;
+    if (!XGetWindowAttributes(dpy(), _xwin.wm_window, &now) ||
+        (image && now.width == window_w && now.height == window_h))
+        return;
+    window_w = now.width;
+    window_h = now.height;
+    XResizeWindow(dpy(), _xwin.window, window_w, window_h);
+    shown = picture_area(window_w, window_h);
+    make_image(shown.w, shown.h);
+    set_scaler(scaling, picture_w, picture_h, shown.w, shown.h);
+    XClearWindow(dpy(), _xwin.window);
+}
+
+void present()
+{
+    if (!started) {
+        blit(mb, screen, 0, 0, 0, 0, picture_w, picture_h);
+        return;
+    }
+    lock_x();
+    bool fresh = resized;
+    if (fresh)
+        fit_window();
+    // The server reads the shared image while it copies it: the next
+    // frame waits for the last one to be taken.
+    if (put_pending)
+        XSync(dpy(), False);
+    put_pending = false;
+    unlock_x();
+    // A picture unchanged since it was last shown (a still menu) costs
+    // neither side anything.
+    if (!fresh && same_picture(mb, last))
+        return;
+    blit(mb, last, 0, 0, 0, 0, picture_w, picture_h);
+    scale_into_image(last);
+    lock_x();
+    put_image();
+    unlock_x();
+}

@@ -1,0 +1,63 @@
+// Where the game's 1024 x 768 picture is shown: a borderless window over
+// one monitor of the desktop (or, on request, a resizable window), the
+// picture scaled into its largest centred 4:3 rectangle with black bars
+// around it, and the pointer mapped back into the picture.  The desktop's
+// video mode is never changed.
+#ifndef TAVUNA_DISPLAY_H
+#define TAVUNA_DISPLAY_H
+
+#include <allegro.h>
+#include <cstdint>
+#include <vector>
+
+enum { picture_w = 1024, picture_h = 768 };
+
+// A rectangle in a window's pixels.
+struct area {
+    int x, y, w, h;
+};
+
+// The largest centred rectangle of the picture's shape in a w x h window.
+area picture_area(int w, int h);
+
+// One axis of a scale, for each target pixel: the source pixel it starts
+// from and the weight, out of 256, of the source pixel after it.  Up: the
+// nearest neighbour to the next whole factor, then linear down to the
+// target ("sharp bilinear"), so whole factors are pixel-exact.  Down:
+// linear, every source pixel weighing in somewhere.
+struct axis_map {
+    std::vector<int> from, weight;
+};
+axis_map map_axis(int source, int target);
+
+// A picture's scale to a target size: the maps, the weights across as
+// 16-bit numbers; room for a source row and a pixel more, and for each
+// target pixel's two source pixels; and the two source rows last scaled
+// across, by parity of their row number.
+struct scaler {
+    int sw = 0, sh = 0, dw = 0, dh = 0;
+    axis_map x, y;
+    std::vector<uint16_t> weight_x;
+    std::vector<uint32_t> row, pairs;
+    std::vector<uint32_t> rows[2];
+    int row_of[2] = {-1, -1};
+};
+void set_scaler(scaler &s, int sw, int sh, int dw, int dh);
+
+// Scales a 32-bit bitmap of the scaler's source size into dst, pitch
+// pixels from one row to the next.
+void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch);
+
+// A pointer position on one axis of the window to the picture's: inside
+// the picture's span [start, start + size) from 0 to full - 1, before it
+// -1, after it full, where no menu item lies.
+int to_picture(int pos, int start, int size, int full);
+
+// Sets up the window on the desktop; false after one line on stderr.
+bool start_display();
+
+// Shows mb.  Before start_display (the headless tests) it is copied to
+// the screen bitmap as it is.
+void present();
+
+#endif
