@@ -69,8 +69,10 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
 }
 
 // The scaler's loops, also compiled for the wider vectors of processors
-// newer than the build assumes, the fitting copy picked at start-up.
-#if defined(__x86_64__)
+// newer than the build assumes, the fitting copy picked at start-up.  Not
+// under ThreadSanitizer: the loader picks the copy before its runtime is
+// up, and the instrumented chooser crashes.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define wide_vectors __attribute__((target_clones("avx2", "default")))
 #else
 #define wide_vectors
@@ -113,33 +115,43 @@ static const uint32_t *source_row(BITMAP *src, int y)
     return reinterpret_cast<const uint32_t *>(src->line[y]);
 }
 
-// Source row y scaled across, kept until a row of the same parity is
-// needed: the rows a target row mixes are always of different parity.
-static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y)
+// Source row y scaled across, into `into` where given, else into the
+// scaler's own room; kept until a row of the same parity is needed: the
+// rows a target row mixes are always of different parity.
+static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
 {
     if (s.sw == s.dw)
         return source_row(src, y);
-    std::vector<uint32_t> &out = s.rows[y & 1];
     if (s.row_of[y & 1] == y)
-        return out.data();
+        return s.kept[y & 1];
+    uint32_t *out = into ? into : s.rows[y & 1].data();
     memcpy(s.row.data(), source_row(src, y), s.sw * sizeof(uint32_t));
     s.row[s.sw] = s.row[s.sw - 1];
     gather(s.row.data(), s.x.from.data(), s.pairs.data(), s.dw);
-    mix_pairs(s.pairs.data(), s.weight_x.data(), out.data(), s.dw);
+    mix_pairs(s.pairs.data(), s.weight_x.data(), out, s.dw);
     s.row_of[y & 1] = y;
-    return out.data();
+    s.kept[y & 1] = out;
+    return out;
 }
 
+// A target row that repeats a source row is where that row is scaled
+// across, when it is the first to need it or the next after a mixed row
+// that does: most of the rows a whole factor repeats are then written once,
+// not scaled aside and copied.
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 {
     s.row_of[0] = s.row_of[1] = -1;
     for (int j = 0; j < s.dh; j++, dst += pitch) {
         int a = s.y.from[j];
         uint32_t w = s.y.weight[j];
-        const uint32_t *p = scaled_row(s, src, a);
-        if (w)
-            mix_rows(p, scaled_row(s, src, a + 1), w, dst, s.dw);
-        else
+        if (w) {
+            bool next_repeats = j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
+            const uint32_t *p = scaled_row(s, src, a, NULL);
+            mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? dst + pitch : NULL), w, dst, s.dw);
+            continue;
+        }
+        const uint32_t *p = scaled_row(s, src, a, dst);
+        if (p != dst)
             memcpy(dst, p, s.dw * sizeof *dst);
     }
 }

@@ -33,7 +33,8 @@ axis_map map_axis(int source, int target);
 // A picture's scale to a target size: the maps, the weights across as
 // 16-bit numbers; room for a source row and a pixel more, and for each
 // target pixel's two source pixels; and the two source rows last scaled
-// across, by parity of their row number.
+// across, by parity of their row number, with where they were kept (room
+// of the scaler's own, or a row of the target).
 struct scaler {
     int sw = 0, sh = 0, dw = 0, dh = 0;
     axis_map x, y;
@@ -41,6 +42,7 @@ struct scaler {
     std::vector<uint32_t> row, pairs;
     std::vector<uint32_t> rows[2];
     int row_of[2] = {-1, -1};
+    const uint32_t *kept[2] = {NULL, NULL};
 };
 void set_scaler(scaler &s, int sw, int sh, int dw, int dh);
 

@@ -97,21 +97,23 @@ struct PictureTest : ::testing::Test {
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | g << 8 | b; }
 
 // A scale of a picture of known pixels, read back at each target pixel
-// against the two source pixels and the weight its maps name.
+// against the two source pixels and the weight its maps name.  Every row
+// is read: rows that repeat a source row are written where the scaler
+// keeps that row, so one written wrongly would be a row apart.
 TEST_F(PictureTest, ScaleMixesTheNamedPixelsByTheirWeights)
 {
     BITMAP *src = create_bitmap(picture_w, picture_h);
     for (int y = 0; y < picture_h; y++)
         for (int x = 0; x < picture_w; x++)
             putpixel(src, x, y, rgb(x * 7 % 256, y * 13 % 256, (x ^ y) & 255));
-    for (auto sz : {std::pair<int, int>{1440, 1080}, {960, 720}, {2048, 1536}, {1024, 768}}) {
+    for (auto sz : {std::pair<int, int>{1440, 1080}, {960, 720}, {2048, 1536}, {1024, 768}, {2880, 2160}}) {
         scaler s;
         set_scaler(s, picture_w, picture_h, sz.first, sz.second);
         std::vector<uint32_t> out(size_t(sz.first) * sz.second + 1, 0xdeadbeef);
         scale(s, src, out.data(), sz.first);
         ASSERT_EQ(out.back(), 0xdeadbeef) << "written past the image";
-        for (int j = 0; j < sz.second; j += 7) {
-            for (int i = 0; i < sz.first; i += 5) {
+        for (int j = 0; j < sz.second; j++) {
+            for (int i = j % 17; i < sz.first; i += 17) {
                 int x0 = s.x.from[i], y0 = s.y.from[j];
                 int x1 = std::min(x0 + 1, picture_w - 1), y1 = std::min(y0 + 1, picture_h - 1);
                 double wx = s.x.weight[i] / 256.0, wy = s.y.weight[j] / 256.0;
