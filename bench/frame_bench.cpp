@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "game.h"
 #include "headless.h"
 #include "hud.h"
 #include "menu.h"
 #include "race.h"
+#include "state.h"
 #include "view.h"
 
 namespace {

@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 case $target in
 alfont) sources="$here/alfont_fuzz.cpp $root/text/alfont.cpp"; max_len= ;;
 # Built headers need few bytes; the pixels and samples repeat what is left.
-data) sources="$here/data_fuzz.cpp $root/game/datafile.cpp $root/game/pictures.cpp $root/game/sounds.cpp $root/game/fonts.cpp $root/text/alfont.cpp"; max_len=-max_len=8192 ;;
+data) sources="$here/data_fuzz.cpp $root/files/datafile.cpp $root/files/pictures.cpp $root/files/sounds.cpp $root/files/fonts.cpp $root/text/alfont.cpp"; max_len=-max_len=8192 ;;
 *) echo "unknown fuzz target $target"; exit 2 ;;
 esac
 
@@ -29,7 +29,7 @@ command -v clang++ >/dev/null 2>&1 || { echo "clang++ not installed: skipped"; e
 
 # shellcheck disable=SC2046
 if ! clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$root/text" -I"$root/game" $(pkg-config --cflags allegro freetype2) \
+        -I"$root/text" -I"$root/files" $(pkg-config --cflags allegro freetype2) \
         $sources $(pkg-config --libs allegro freetype2) -o "$work/fuzz" 2>"$work/build.log"; then
     if grep -q "libclang_rt.fuzzer\|fsanitize=fuzzer" "$work/build.log"; then
         echo "libFuzzer not installed: skipped"; exit 77

@@ -1,8 +1,8 @@
 #include <allegro.h>
 #include <cmath>
 #include "cpu.h"
-#include "game.h"
 #include "handling.h"
+#include "state.h"
 #include "view.h"
 
 const int pots[26][8] = {

@@ -2,7 +2,7 @@
 #ifndef TAVUNA_HANDLING_H
 #define TAVUNA_HANDLING_H
 
-#include "game.h"
+#include "state.h"
 
 struct keymap { int thrust, brake, left, right; };
 extern const keymap player1_keys;   // the arrow keys

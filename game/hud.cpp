@@ -1,6 +1,6 @@
 #include <allegro.h>
-#include "game.h"
 #include "hud.h"
+#include "state.h"
 
 static void draw_lap_lines(const BOAT *b, int x)
 {

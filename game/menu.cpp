@@ -1,9 +1,9 @@
 #include <allegro.h>
 #include "display.h"
-#include "game.h"
 #include "menu.h"
-#include "platform.h"
 #include "options.h"
+#include "platform.h"
+#include "state.h"
 #include "timer.h"
 
 // A mouse-worked text: where it is drawn (x is its centre, y the top of its
@@ -121,7 +121,7 @@ menu_step menu_pass(menu_screen s)
     alfont_textprintf_centre_aa(mb, pump, 512, 100, black, "Tavuna");
     show_mouse(mb);
     wait_frame();
-    present();
+    present(mb);
     return nothing;
 }
 

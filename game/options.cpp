@@ -1,6 +1,6 @@
 #include <allegro.h>
-#include "game.h"
 #include "options.h"
+#include "state.h"
 
 // A tick box: its frame's top-left corner and what a click on it stores.
 // Its text stands 30 pixels right of the corner, on the same line.

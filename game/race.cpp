@@ -1,12 +1,13 @@
 #include <allegro.h>
 #include "cpu.h"
 #include "display.h"
-#include "game.h"
 #include "handling.h"
 #include "hud.h"
+#include "pad_driver.h"
 #include "pads.h"
 #include "platform.h"
 #include "race.h"
+#include "state.h"
 #include "timer.h"
 #include "track.h"
 #include "view.h"
@@ -28,7 +29,7 @@ race_exit start_race(int mode)
     game_mode = mode;
     winning_laps = nlaps;
     reset_race();
-    install_clock();
+    install_clock(mooove_time);
     return race_loop();
 }
 
@@ -39,7 +40,7 @@ static void total_time_screen()
     alfont_set_font_size(pump, 70);
     alfont_textprintf_centre_aa(mb, pump, 512, 384, white, "your total time in %d lasp is %d:%d", winning_laps,
                                 t.min, t.sec);
-    present();
+    present(mb);
     pause_ms(2500);
 }
 
@@ -52,7 +53,7 @@ static bool winner_screen(const char *player)
     alfont_textprintf_centre_aa(mb, pump, 512, 384, white, "The winner is...!");
     alfont_set_font_size(pump, 80);
     alfont_textprintf_centre_aa(mb, pump, 512, 434, white, "%s", player);
-    present();
+    present(mb);
     return key[KEY_ESC];
 }
 
@@ -101,7 +102,7 @@ race_exit race_frame()
     race_exit e = race_end();
     if (e != race_goes_on)
         return e;
-    present();
+    present(mb);
     return race_goes_on;
 }
 

@@ -3,7 +3,7 @@
 #ifndef TAVUNA_TRACK_H
 #define TAVUNA_TRACK_H
 
-#include "game.h"
+#include "state.h"
 
 // Red codes of the track mask; any other red is open water.
 enum { mask_land = 0, mask_cp_one = 64, mask_cp_two = 128, mask_cp_three = 32, mask_finish = 192 };

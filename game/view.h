@@ -3,7 +3,7 @@
 #ifndef TAVUNA_VIEW_H
 #define TAVUNA_VIEW_H
 
-#include "game.h"
+#include "state.h"
 
 extern int camleft1, camup1;   // view 1, following player 1
 extern int camleft2, camup2;   // view 2, following player 2

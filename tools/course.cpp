@@ -1,6 +1,6 @@
 #include "course.h"
 #include "cpu.h"
-#include "game.h"
+#include "state.h"
 #include "track.h"
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 #include "game.h"
+#include "state.h"
 #include "timer.h"
 
 static int seconds_on_clock()
@@ -28,10 +29,10 @@ int main(int argc, char **argv)
     // later the clock reads 6, whether the tick kept its phase or began
     // anew (two tick sources would read about 12).
     reset_clock();
-    install_clock();
+    install_clock(mooove_time);
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
     reset_clock();
-    install_clock();
+    install_clock(mooove_time);
     std::this_thread::sleep_for(std::chrono::milliseconds(6400));
     int s = seconds_on_clock();
     printf("clock after 6.4 s: %d s\n", s);

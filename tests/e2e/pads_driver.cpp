@@ -16,6 +16,7 @@
 #include "game.h"
 #include "platform.h"
 #include "race.h"
+#include "state.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "autopilot.h"
 #include "game.h"
 #include "race.h"
+#include "state.h"
 
 namespace {
 

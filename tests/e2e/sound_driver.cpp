@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include "autopilot.h"
 #include "game.h"
+#include "state.h"
 
 namespace {
 

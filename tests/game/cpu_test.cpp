@@ -2,9 +2,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include "cpu.h"
-#include "game.h"
 #include "headless.h"
 #include "race.h"
+#include "state.h"
 #include "view.h"
 
 namespace {

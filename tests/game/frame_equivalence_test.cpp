@@ -11,11 +11,11 @@
 #include <string_view>
 #include <gtest/gtest.h>
 #include <vector>
-#include "game.h"
 #include "headless.h"
 #include "menu.h"
 #include "race.h"
 #include "rotate.h"
+#include "state.h"
 #include "view.h"
 
 namespace {

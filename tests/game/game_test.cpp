@@ -2,9 +2,9 @@
 #include <thread>
 #include "cpu.h"
 #include "fake_timer.h"
-#include "game.h"
 #include "headless.h"
 #include "race.h"
+#include "state.h"
 
 namespace {
 

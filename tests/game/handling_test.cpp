@@ -1,8 +1,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
-#include "game.h"
 #include "handling.h"
 #include "headless.h"
+#include "state.h"
 
 namespace {
 

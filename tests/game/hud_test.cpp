@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
-#include "game.h"
 #include "headless.h"
 #include "hud.h"
+#include "state.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "autopilot.h"
 #include "cpu.h"
 #include "fake_timer.h"
-#include "game.h"
 #include "handling.h"
 #include "headless.h"
 #include "race.h"
+#include "state.h"
 #include "view.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <allegro.h>
 #include <map>
-#include "game.h"
+#include "state.h"
 
 inline void pointer(int x, int y, int buttons = 0)
 {

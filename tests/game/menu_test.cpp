@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include "fake_timer.h"
-#include "game.h"
 #include "headless.h"
 #include "menu.h"
 #include "menu_support.h"
+#include "state.h"
 
 namespace {
 

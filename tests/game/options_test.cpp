@@ -6,6 +6,7 @@
 #include "menu.h"
 #include "menu_support.h"
 #include "race.h"
+#include "state.h"
 #include "track.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "autopilot.h"
 #include "controls_text.h"
 #include "fake_pads.h"
-#include "game.h"
 #include "handling.h"
 #include "headless.h"
 #include "pads.h"
 #include "race.h"
+#include "state.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include "cpu.h"
 #include "fake_timer.h"
-#include "game.h"
 #include "headless.h"
 #include "menu.h"
 #include "platform.h"
 #include "race.h"
+#include "state.h"
 #include "track.h"
 #include "view.h"
 

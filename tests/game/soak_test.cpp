@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <random>
-#include "game.h"
 #include "headless.h"
 #include "menu.h"
 #include "race.h"
+#include "state.h"
 #ifdef __SANITIZE_ADDRESS__
 // AddressSanitizer's own heap, which malloc's statistics do not see.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "cpu.h"
-#include "game.h"
 #include "headless.h"
+#include "state.h"
 #include "track.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include "game.h"
 #include "headless.h"
+#include "state.h"
 #include "view.h"
 
 namespace {

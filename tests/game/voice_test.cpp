@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "fake_sound.h"
-#include "game.h"
 #include "headless.h"
+#include "state.h"
 #include "track.h"
 
 namespace {

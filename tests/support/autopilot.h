@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 #include "cpu.h"
-#include "game.h"
+#include "state.h"
 #include "handling.h"
 
 struct point {

@@ -1,5 +1,5 @@
 #include "fake_pads.h"
-#include "pads.h"
+#include "pad_driver.h"
 
 int pad_polls;
 

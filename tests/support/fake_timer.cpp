@@ -8,7 +8,7 @@ int paused_ms;
 int pauses;
 bool press_escape_on_wait;
 
-void install_clock() { clock_installs++; }
+void install_clock(void (*)()) { clock_installs++; }
 void wait_frame()
 {
     frames_waited++;

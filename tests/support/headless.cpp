@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include "game.h"
+#include "state.h"
 #include "headless.h"
 #include "race.h"
 

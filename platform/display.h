@@ -58,8 +58,9 @@ int to_picture(int pos, int start, int size, int full);
 // Sets up the window on the desktop; false after one line on stderr.
 bool start_display();
 
-// Shows mb.  Before start_display (the headless tests) it is copied to
-// the screen bitmap as it is.
-void present();
+// Shows a 1024 x 768 picture (the game's back buffer).  Before
+// start_display (the headless tests) it is copied to the screen bitmap as
+// it is.
+void present(BITMAP *picture);
 
 #endif

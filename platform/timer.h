@@ -3,7 +3,7 @@
 #ifndef TAVUNA_TIMER_H
 #define TAVUNA_TIMER_H
 
-void install_clock();   // mooove_time once a second from now on
+void install_clock(void (*tick)());   // tick once a second from now on
 void wait_frame();      // sleeps until the next 1/60 s tick
 void pause_ms(int ms);
 

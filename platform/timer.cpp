@@ -1,6 +1,5 @@
 #include <allegro.h>
 #include <atomic>
-#include "game.h"
 #include "timer.h"
 
 static std::atomic<int> frame_ticks{0};
@@ -8,11 +7,11 @@ static bool pacing = false;
 
 static void frame_tick() { frame_ticks++; }
 
-void install_clock()
+void install_clock(void (*tick)())
 {
     // Installing the same callback again only sets its speed again, so a
     // later race keeps one tick source.
-    install_int(mooove_time, 1000);
+    install_int(tick, 1000);
 }
 
 void wait_frame()

@@ -1,5 +1,5 @@
 #include <allegro.h>
-#include "pads.h"
+#include "pad_driver.h"
 
 // With no pad Allegro settles on its "no joystick" driver and says
 // nothing; a pad it cannot read is passed over the same way.

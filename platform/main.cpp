@@ -1,3 +1,5 @@
+// The program: start-up, the outer loop until the player leaves, the exit
+// screen; any failure at start-up ends it with status 1.
 #include <allegro.h>
 #include "game.h"
 

@@ -1,6 +1,6 @@
 // The game's window and how its picture reaches it.  Allegro's X driver
 // keeps its own 1024 x 768 window; the game makes that window the size of
-// a monitor (or lets the player size it), scales mb itself into an image of
+// a monitor (or lets the player size it), scales the picture itself into an image of
 // the picture's rectangle and puts that image there.  The window's black
 // background makes the bars, which the X server paints, so no frame sends
 // them.  Allegro's screen bitmap is never drawn on: every drawing on it
@@ -19,7 +19,6 @@
 #include <sys/shm.h>
 #include "datafile.h"
 #include "display.h"
-#include "game.h"
 
 area picture_area(int w, int h)
 {
@@ -173,7 +172,7 @@ static area shown;                 // the picture's rectangle in the window
 static int window_w, window_h;     // as the picture was last fitted to it
 static bool resized;               // the window may have changed since
 static scaler scaling;
-static BITMAP *last;               // mb as last presented
+static BITMAP *last;               // the picture as last presented
 static XImage *image;              // the picture's rectangle, scaled
 static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
@@ -561,10 +560,10 @@ static void fit_window()
     XClearWindow(dpy(), _xwin.window);
 }
 
-void present()
+void present(BITMAP *picture)
 {
     if (!started) {
-        blit(mb, screen, 0, 0, 0, 0, picture_w, picture_h);
+        blit(picture, screen, 0, 0, 0, 0, picture_w, picture_h);
         return;
     }
     lock_x();
@@ -579,9 +578,9 @@ void present()
     unlock_x();
     // A picture unchanged since it was last shown (a still menu) costs
     // neither side anything.
-    if (!fresh && same_picture(mb, last))
+    if (!fresh && same_picture(picture, last))
         return;
-    blit(mb, last, 0, 0, 0, 0, picture_w, picture_h);
+    blit(picture, last, 0, 0, 0, 0, picture_w, picture_h);
     scale_into_image(last);
     lock_x();
     put_image();

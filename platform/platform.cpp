@@ -17,7 +17,7 @@
 #include "alfont.h"
 #include "datafile.h"
 #include "display.h"
-#include "pads.h"
+#include "pad_driver.h"
 #include "platform.h"
 
 volatile sig_atomic_t quit_requested;

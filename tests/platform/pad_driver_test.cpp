@@ -11,6 +11,7 @@
 #include <vector>
 #include "controls_text.h"
 #include "fake_js.h"
+#include "pad_driver.h"
 #include "pads.h"
 
 extern "C" {
