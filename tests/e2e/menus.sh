@@ -61,7 +61,9 @@ for way in main "357 620" "586 620" "211 620"; do
 done
 
 # Quick clicks: "Options", then "Play" (the options screen gone), then a
-# mode: the race shows the red boat.
+# mode: the race shows its clock, white at the top centre, where no menu
+# screen has any white.
+clock_box=160x60+432+5
 run=0
 for mode in "Carrier 365" "Practice 415" "Multiplayer 465" "Carrier 365" "Practice 415"; do
     set -- $mode
@@ -76,7 +78,7 @@ for mode in "Carrier 365" "Practice 415" "Multiplayer 465" "Carrier 365" "Practi
     quick_click 206 "$2"
     sleep 0.5
     shot menus_quick_race_$run
-    shows menus_quick_race_$run "$red_hull" || fail "quick click $run on \"$1\" started no race"
+    lit menus_quick_race_$run $clock_box || fail "quick click $run on \"$1\" started no race"
     key_hold Escape 0.3
     wait_game 100
     expect_exit_line
