@@ -44,7 +44,13 @@ bool read_at(const data_file *d, long long off, void *buf, size_t n);   // all n
 
 // The cause into why (why_size bytes); returns false.
 bool say(char *why, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-bool say_truncated(char *why, long long size, long long needed);
+// "is truncated: <size> bytes, <part> ends at <end>": the part of the file
+// that runs past its end, named as the file's reader knows it.
+bool say_truncated(char *why, long long size, const char *part, long long end);
+
+// Four printable characters not led by a space: the tag of a RIFF chunk or
+// of a font table, which a line may quote.
+bool is_tag(const unsigned char *p);
 
 inline unsigned le16(const unsigned char *p) { return p[0] | p[1] << 8; }
 inline unsigned le32(const unsigned char *p) { return le16(p) | (unsigned)le16(p + 2) << 16; }

@@ -6,6 +6,7 @@
 // at the file's own rate: one channel stays mono, two stay stereo, more are
 // mixed down to mono (the game plays every sound at the centre).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -78,15 +79,56 @@ static bool wav_format_ok(const unsigned char *c, unsigned len, wav_format *fmt,
     return true;
 }
 
-// A streaming length or one past the end of the file means the sound runs
-// to the end of the file, in whole frames.
+enum { most_chunks = 64 };
+
+// The chunk whose header h is, at byte at: by its tag when that can be
+// printed, else by its place.
+static const char *chunk_part(char *part, size_t n, const unsigned char *h, long long at)
+{
+    if (is_tag(h))
+        snprintf(part, n, "its '%.4s' chunk", (const char *)h);
+    else
+        snprintf(part, n, "its chunk at byte %lld", at);
+    return part;
+}
+
+// Whether whole chunks begin at byte at and run on to the end of the file,
+// or on past as many chunks as a header may have: what a sound's samples
+// never do by chance.
+static bool chunks_follow(const data_file *d, long long at)
+{
+    for (int n = 0; n < most_chunks; n++) {
+        unsigned char h[8];
+        if (at + 8 > d->size || !read_at(d, at, h, 8) || !is_tag(h))
+            return false;
+        unsigned len = le32(h + 4);
+        if (at + 8 + len > d->size)
+            return false;
+        at += 8 + len + (len & 1);
+        if (at >= d->size)
+            return true;
+    }
+    return true;
+}
+
+// A streaming length, or one past the end of the file (a copy cut short),
+// means the sound runs to the end of the file in whole frames, unless
+// chunks follow the data chunk's header: a writer to a pipe appends none.
+// Then a length of 0 is a chunk without samples, and any other runs over
+// the chunks.
 static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int max_seconds, char *why)
 {
+    long long at = fmt->data_at - 8;
     fmt->data_len = len;
-    if (streaming_length(len) || fmt->data_at + len > d->size)
-        fmt->data_len = (d->size - fmt->data_at) / fmt->align * fmt->align;
+    if (streaming_length(len) || fmt->data_at + len > d->size) {
+        bool followed = chunks_follow(d, fmt->data_at);
+        if (followed && len != 0)
+            return say(why, "has a sound data chunk of %u bytes at byte %lld, past the chunk after it at byte %lld", len,
+                       at, fmt->data_at);
+        fmt->data_len = followed ? 0 : (d->size - fmt->data_at) / fmt->align * fmt->align;
+    }
     if (fmt->data_len == 0)
-        return say(why, "has no sound data");
+        return say(why, "has a sound data chunk at byte %lld that holds no samples", at);
     if (fmt->data_len % fmt->align)
         return say(why, "has %lld bytes of sound data, not whole frames of %u bytes", fmt->data_len, fmt->align);
     long long frames = fmt->data_len / fmt->align;
@@ -103,8 +145,8 @@ static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int m
 // length.
 static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, char *why)
 {
-    enum { most_chunks = 64 };
     unsigned char h[40];
+    char part[64];
     if (d->size < 12 || !read_at(d, 0, h, 12) || memcmp(h, "RIFF", 4) || memcmp(h + 8, "WAVE", 4))
         return say(why, "not a WAV sound");
     unsigned riff = le32(h + 4);
@@ -112,8 +154,10 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
     bool have_format = false;
     long long at = 12;
     for (int n = 0; n < most_chunks && at + 8 <= end; n++) {
-        if (!read_at(d, at, h, 8))
-            return say_truncated(why, d->size, at + 8);
+        if (!read_at(d, at, h, 8)) {
+            snprintf(part, sizeof part, "the header of its chunk at byte %lld", at);
+            return say_truncated(why, d->size, part, at + 8);
+        }
         unsigned len = le32(h + 4);
         long long body = at + 8;
         if (!memcmp(h, "data", 4)) {
@@ -128,7 +172,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
             return true;
         }
         if (body + len > d->size)
-            return say_truncated(why, d->size, body + len);
+            return say_truncated(why, d->size, chunk_part(part, sizeof part, h, at), body + len);
         if (body + len > end)
             return say(why, "has a chunk of %u bytes at byte %lld, past the end of its RIFF data (%lld bytes)", len,
                        at, end);
@@ -137,7 +181,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
                 return say(why, "has two format chunks");
             unsigned want = len < 40 ? len : 40;
             if (want >= 16 && !read_at(d, body, h, want))
-                return say_truncated(why, d->size, body + want);
+                return say(why, "cannot be read");
             if (!wav_format_ok(h, len, fmt, why))
                 return false;
             have_format = true;
