@@ -134,6 +134,12 @@ static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int m
     long long frames = fmt->data_len / fmt->align;
     if (frames > (long long)max_seconds * fmt->rate)
         return say(why, "lasts %lld s, longer than the %d s it may", frames / fmt->rate, max_seconds);
+    // Far more than the music needs even at 192 kHz in 16 bits; a bound on
+    // what is read and converted, so that any sound loads within a second.
+    const long long most_bytes = 256LL << 20;
+    if (fmt->data_len > most_bytes)
+        return say(why, "has %lld MB of sound data, more than the %lld MB a sound may have", fmt->data_len >> 20,
+                   most_bytes >> 20);
     return true;
 }
 
@@ -229,6 +235,11 @@ static long sample16(const unsigned char *p, const wav_format *fmt)
 static void convert_frames(const unsigned char *in, long long frames, const wav_format *fmt, unsigned short *out)
 {
     unsigned size = fmt->bits / 8, n = fmt->channels;
+    if (fmt->tag == tag_pcm && fmt->bits == 16 && n <= 2) {   // the common case, at the pace of memory
+        for (long long i = 0; i < frames * n; i++)
+            out[i] = (unsigned short)(le16(in + 2 * i) ^ 0x8000);
+        return;
+    }
     for (long long f = 0; f < frames; f++, in += fmt->align) {
         if (n <= 2) {
             for (unsigned c = 0; c < n; c++)
@@ -251,7 +262,7 @@ static SAMPLE *read_sound(const data_file *d, const wav_format *fmt)
     SAMPLE *s = create_sample(16, stereo ? TRUE : FALSE, fmt->rate, (int)frames);
     if (!s)
         return NULL;
-    const long long block_frames = 4096;
+    const long long block_frames = (1 << 20) / fmt->align;
     std::vector<unsigned char> block((size_t)block_frames * fmt->align);
     unsigned short *out = (unsigned short *)s->data;
     for (long long done = 0; done < frames; done += block_frames) {

@@ -5,6 +5,7 @@
 #include "datafile.h"
 #include "data_support.h"
 #include "headless.h"
+#include "worst_files.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -555,6 +556,7 @@ struct sound_case {
     const char *what;
     wav_layout layout;
     const char *cause;   // null: accepted
+    int seconds = 10;    // the longest the sound may last
 };
 
 std::ostream &operator<<(std::ostream &os, const sound_case &c) { return os << c.what; }
@@ -580,7 +582,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     headless_allegro();
     std::string path = write_wav("sound.wav", c.layout);
     char why[160] = "";
-    bool ok = check_sound(path.c_str(), 10, why);
+    bool ok = check_sound(path.c_str(), c.seconds, why);
     if (c.cause) {
         EXPECT_FALSE(ok);
         EXPECT_STREQ(why, c.cause);
@@ -588,7 +590,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     }
     ASSERT_TRUE(ok) << why;
     SAMPLE *s = NULL;
-    ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+    ASSERT_TRUE(load_sound(&s, path.c_str(), c.seconds));
     const bytes &b = first(c.layout, "fmt ").body;
     const bytes &d = first(c.layout, "data").body;
     int channels = b[2], bits = b[14], size = bits / 8;
@@ -604,6 +606,13 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 }
 
 const chunk list_odd = {"LIST", bytes(7, 'x')};
+
+// The chunks, then n empty ones.
+std::vector<chunk> then_empty(std::vector<chunk> chunks, int n)
+{
+    chunks.insert(chunks.end(), n, chunk{"junk", {}});
+    return chunks;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sounds, SoundCheck,
@@ -649,6 +658,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "has a sound data chunk at byte 36 that holds no samples"},
         sound_case{"empty sound data, chunks after it", {{pcm16, data(0), list_odd, {"cue ", bytes(28, 0)}}, 0, 0},
                    "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, then more chunks than a header may have", {then_empty({pcm16, data(0)}, 100), 0, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
         sound_case{"a streaming length, a chunk after it", {{pcm16, {"data", {}, 0xffffffffu}, list_odd}, 0, 0},
                    "has a sound data chunk of 4294967295 bytes at byte 36, past the chunk after it at byte 44"},
         sound_case{"a length past the file, a chunk after it", {{pcm16, {"data", {}, 1000}, list_odd}, 0, 0},
@@ -661,6 +672,10 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"2 GB of sound, sparse", {{fmt(1, 2, 44100, 16)}, 0, 2000000000}, "lasts 11337 s, longer than the 10 s it may"},
         sound_case{"11 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 11LL * 192000 * 64},
                    "lasts 11 s, longer than the 10 s it may"},
+        sound_case{"300 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 300LL * 192000 * 64},
+                   "has 3515 MB of sound data, more than the 256 MB a sound may have", 300},
+        sound_case{"256 MB and a frame of 8 channels, sparse", {{fmt(1, 8, 192000, 16)}, 0, (256LL << 20) + 16},
+                   "has 256 MB of sound data, more than the 256 MB a sound may have", 300},
         sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
                    "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
         sound_case{"only a format chunk", {{pcm16}, 0, 0}, "has no sound data chunk"},
@@ -942,21 +957,6 @@ bytes collection(const bytes &font, unsigned n, unsigned step)
     return b;
 }
 
-// A collection of 1,024 fonts that all point at one directory of 65,535
-// table records, each of an empty table: what once took half a minute, read
-// record by record, once for each font.
-bytes many_records()
-{
-    bytes b = {'t', 't', 'c', 'f', 0, 1, 0, 0};
-    add_be32(b, 1024);
-    for (int i = 0; i < 1024; i++)
-        add_be32(b, 12 + 4 * 1024);
-    bytes directory = {0, 1, 0, 0, 0xff, 0xff, 0x80, 0, 0, 15, 0x7f, 0xf0};
-    b.insert(b.end(), directory.begin(), directory.end());
-    b.resize(b.size() + 16 * 65535, 0);
-    return b;
-}
-
 struct font_case {
     const char *what;
     const char *cause;   // null: accepted
@@ -1001,7 +1001,7 @@ bytes damaged_font(const std::string &what)
         b.resize(100);
     }
     else if (what == "1,024 fonts on one directory of 65,535 records")
-        return many_records();
+        return collection_of_one_directory();
     return b;
 }
 
