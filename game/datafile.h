@@ -22,6 +22,7 @@ bool load_font(ALFONT_FONT **f, const char *name);
 // passes, else false with the cause in why (at least 160 bytes).
 bool check_picture(const char *name, int w, int h, bool exact, char *why);
 bool check_sound(const char *name, int max_seconds, char *why);
+bool check_font(const char *name, char *why);   // the file and FreeType's face, not the drawing
 
 // Characters of every text the game draws, and the heights it draws them at.
 extern const char game_characters[];

@@ -160,15 +160,35 @@ static bool font_draws(ALFONT_FONT *f, char *why)
     return ok;
 }
 
+// Far more than any font the game could want, the largest collections of
+// Chinese, Japanese and Korean included; a bound so that a huge file is
+// refused before it is read.  FreeType reads the file through path, the
+// descriptor's, so that it reads what was checked.
+static bool font_file_ok(const data_file *d, const char *path, char *why)
+{
+    const long long most_bytes = 256LL << 20;
+    if (d->size > most_bytes)
+        return say(why, "is %lld bytes, more than a font of %lld MB", d->size, most_bytes >> 20);
+    return font_tables_ok(d, why) && font_face_ok(path, why);
+}
+
+bool check_font(const char *name, char *why)
+{
+    data_file d;
+    if (!open_data(name, &d, why))
+        return false;
+    char path[40];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", d.fd);
+    bool ok = font_file_ok(&d, path, why);
+    close(d.fd);
+    return ok;
+}
+
 // FreeType reads the checked file through its descriptor, mapping it
 // rather than copying it: a font that covers Chinese, Japanese and Korean
 // takes tens of megabytes, of which the game's texts touch a few pages.
 bool load_font(ALFONT_FONT **f, const char *name)
 {
-    // Far more than any font the game could want, the largest collections
-    // of Chinese, Japanese and Korean included; a bound so that a huge file
-    // is refused before it is read.
-    const long long most_bytes = 256LL << 20;
     char why[why_size];
     data_file d;
     *f = NULL;
@@ -176,9 +196,7 @@ bool load_font(ALFONT_FONT **f, const char *name)
         return fail_start(name, why);
     char path[40];
     snprintf(path, sizeof path, "/proc/self/fd/%d", d.fd);
-    bool ok = (d.size <= most_bytes ||
-               say(why, "is %lld bytes, more than a font of %lld MB", d.size, most_bytes >> 20)) &&
-              font_tables_ok(&d, why) && font_face_ok(path, why);
+    bool ok = font_file_ok(&d, path, why);
     if (ok && !(*f = alfont_load_font(path)))
         ok = say(why, "not a font FreeType can open");
     close(d.fd);
