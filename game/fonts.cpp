@@ -27,9 +27,10 @@ static bool directory_ok(const data_file *d, long long at, long long *end, char 
 {
     char part[64];
     unsigned char h[12];
-    snprintf(part, sizeof part, "its table directory at byte %lld", at);
+    snprintf(part, sizeof part, "the head of its table directory at byte %lld", at);
     if (at + 12 > d->size)
         return say_truncated(why, d->size, part, at + 12);
+    snprintf(part, sizeof part, "its table directory at byte %lld", at);
     if (!read_at(d, at, h, 12))
         return say(why, "cannot be read");
     long long tables = be16(h + 4);
@@ -57,13 +58,18 @@ static bool font_tables_ok(const data_file *d, char *why)
 {
     enum { most_fonts = 1024 };
     unsigned char h[12];
-    if (d->size < 12 || !read_at(d, 0, h, 12))
+    if (d->size < 4 || !read_at(d, 0, h, 4))
+        return true;
+    bool single = !memcmp(h, "\0\1\0\0", 4) || !memcmp(h, "OTTO", 4) || !memcmp(h, "true", 4);
+    if (!single && memcmp(h, "ttcf", 4))
         return true;
     std::vector<long long> dirs;
-    if (!memcmp(h, "\0\1\0\0", 4) || !memcmp(h, "OTTO", 4) || !memcmp(h, "true", 4))
+    if (single)
         dirs.push_back(0);
-    else if (memcmp(h, "ttcf", 4))
-        return true;
+    else if (d->size < 12)
+        return say_truncated(why, d->size, "its collection header", 12);
+    else if (!read_at(d, 0, h, 12))
+        return say(why, "cannot be read");
     else {
         unsigned fonts = be32(h + 8);
         if (fonts == 0 || fonts > most_fonts)

@@ -992,6 +992,12 @@ bytes damaged_font(const std::string &what)
         b.resize(b.size() / 2);
     else if (what == "cut directory")
         b.resize(40);
+    else if (what == "cut in the directory's head")
+        b.resize(10);
+    else if (what == "a collection cut in its header") {
+        b = collection(b, 1, 0);
+        b.resize(10);
+    }
     else if (what == "a collection of 1,024 fonts on one directory")
         return collection(b, 1024, 0);
     else if (what == "a collection of directories that overlap")
@@ -1035,6 +1041,8 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontCheck,
                                            font_case{"huge ascender", "has damaged metrics: ascender 30000, descender -200 for an em of 1000 units"},
                                            font_case{"cut tables", "is truncated: 27714 bytes, its 'CFF ' table ends at 38097"},
                                            font_case{"cut directory", "is truncated: 40 bytes, its table directory at byte 0 ends at 252"},
+                                           font_case{"cut in the directory's head", "is truncated: 10 bytes, the head of its table directory at byte 0 ends at 12"},
+                                           font_case{"a collection cut in its header", "is truncated: 10 bytes, its collection header ends at 12"},
                                            font_case{"a collection of 1,024 fonts on one directory", nullptr},
                                            font_case{"a collection of directories that overlap",
                                                      "has font table directories at bytes 20 and 36 that overlap"},
