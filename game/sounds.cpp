@@ -92,10 +92,10 @@ static const char *chunk_part(char *part, size_t n, const unsigned char *h, long
     return part;
 }
 
-// Whether whole chunks begin at byte at and run on to the end of the file,
-// or on past as many chunks as a header may have: what a sound's samples
-// never do by chance.
-static bool chunks_follow(const data_file *d, long long at)
+// Whether whole chunks begin at byte at and run on to the end of the RIFF
+// data or of the file, or on past as many chunks as a header may have:
+// what a sound's samples never do by chance.
+static bool chunks_follow(const data_file *d, long long at, long long end)
 {
     for (int n = 0; n < most_chunks; n++) {
         unsigned char h[8];
@@ -105,7 +105,7 @@ static bool chunks_follow(const data_file *d, long long at)
         if (at + 8 + len > d->size)
             return false;
         at += 8 + len + (len & 1);
-        if (at >= d->size)
+        if (at >= d->size || at >= end)
             return true;
     }
     return true;
@@ -116,12 +116,12 @@ static bool chunks_follow(const data_file *d, long long at)
 // chunks follow the data chunk's header: a writer to a pipe appends none.
 // Then a length of 0 is a chunk without samples, and any other runs over
 // the chunks.
-static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int max_seconds, char *why)
+static bool wav_data_ok(const data_file *d, unsigned len, long long end, wav_format *fmt, int max_seconds, char *why)
 {
     long long at = fmt->data_at - 8;
     fmt->data_len = len;
     if (streaming_length(len) || fmt->data_at + len > d->size) {
-        bool followed = chunks_follow(d, fmt->data_at);
+        bool followed = chunks_follow(d, fmt->data_at, end);
         if (followed && len != 0)
             return say(why, "has a sound data chunk of %u bytes at byte %lld, past the chunk after it at byte %lld", len,
                        at, fmt->data_at);
@@ -170,7 +170,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
             if (!have_format)
                 return say(why, "has its sound data before its format chunk");
             fmt->data_at = body;
-            if (!wav_data_ok(d, len, fmt, max_seconds, why))
+            if (!wav_data_ok(d, len, end, fmt, max_seconds, why))
                 return false;
             if (body + fmt->data_len > end)
                 return say(why, "has a chunk of %u bytes at byte %lld, past the end of its RIFF data (%lld bytes)",

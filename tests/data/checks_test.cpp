@@ -658,6 +658,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "has a sound data chunk at byte 36 that holds no samples"},
         sound_case{"empty sound data, chunks after it", {{pcm16, data(0), list_odd, {"cue ", bytes(28, 0)}}, 0, 0},
                    "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, a chunk, then bytes past the RIFF data", {{pcm16, data(0), list_odd, {"\x01\x02\x03\x04", bytes(9, 7)}}, -18, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
         sound_case{"empty sound data, then more chunks than a header may have", {then_empty({pcm16, data(0)}, 100), 0, 0},
                    "has a sound data chunk at byte 36 that holds no samples"},
         sound_case{"a streaming length, a chunk after it", {{pcm16, {"data", {}, 0xffffffffu}, list_odd}, 0, 0},
