@@ -269,7 +269,11 @@ stage_autopkgtest() {
     rm -rf "$out/autopkgtest"
     cp -r "$root/tmp/autopkgtest" "$out/"
     sed "s/^/bare-debian ($suite): autopkgtest: /" "$out/autopkgtest/summary"
-    [ "$status" -eq 0 ] || { tail -40 "$out/autopkgtest.log"; fail "autopkgtest: status $status"; }
+    # What the tests printed, without the installing around them.
+    [ "$status" -eq 0 ] || {
+        sed -n '/: test [a-z-]*: \[-/,/: test [a-z-]*: -*\]/p' "$out/autopkgtest.log"
+        fail "autopkgtest: status $status"
+    }
     say "autopkgtest: passed in $((SECONDS - start)) s (screenshots and logs in $out/autopkgtest/)"
 }
 
