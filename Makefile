@@ -29,8 +29,8 @@ deb: deps
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # in a build of its own, leak checks included; the monkey test is left out
 # there (random input to a slowed binary finds nothing the plain run does
-# not, and it would take as long again), and so is the package test (it
-# builds its own copy without them).  tests/sanitize/allegro.cfg says why
+# not, and it would take as long again), and so are the package tests (they
+# build their own copies without them).  tests/sanitize/allegro.cfg says why
 # the real binary runs without a sound driver there.  Then the race clock's
 # tests under ThreadSanitizer: its tick runs on Allegro's timer thread.
 # The soak runs 2000 frames a mode there: a frame costs about five times as
@@ -45,7 +45,7 @@ bench: build
 check-sanitize: deps
 	cmake -S . -B build-asan -DTAVUNA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j 2 -E 'e2e_monkey|package_deb'
+	cd build-asan && $(SANITIZE_ENV) ctest --output-on-failure -j 2 -E 'e2e_monkey|package_'
 	cmake -S . -B build-tsan -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build build-tsan -j $(JOBS) --target game_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/game/game_tests --gtest_filter='Clock.*'

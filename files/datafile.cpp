@@ -28,9 +28,17 @@ bool say(char *why, const char *fmt, ...)
     return false;
 }
 
-bool say_truncated(char *why, long long size, long long needed)
+bool say_truncated(char *why, long long size, const char *part, long long end)
 {
-    return say(why, "is truncated: %lld of %lld bytes", size, needed);
+    return say(why, "is truncated: %lld bytes, %s ends at %lld", size, part, end);
+}
+
+bool is_tag(const unsigned char *p)
+{
+    for (int i = 0; i < 4; i++)
+        if (p[i] < 0x20 || p[i] > 0x7e)
+            return false;
+    return p[0] != ' ';
 }
 
 // Null for a plain file, else what stands in its place.

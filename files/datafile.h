@@ -22,6 +22,7 @@ bool load_font(ALFONT_FONT **f, const char *name);
 // passes, else false with the cause in why (at least 160 bytes).
 bool check_picture(const char *name, int w, int h, bool exact, char *why);
 bool check_sound(const char *name, int max_seconds, char *why);
+bool check_font(const char *name, char *why);   // the file and FreeType's face, not the drawing
 
 // Characters of every text the game draws, and the heights it draws them at.
 extern const char game_characters[];
@@ -44,7 +45,13 @@ bool read_at(const data_file *d, long long off, void *buf, size_t n);   // all n
 
 // The cause into why (why_size bytes); returns false.
 bool say(char *why, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-bool say_truncated(char *why, long long size, long long needed);
+// "is truncated: <size> bytes, <part> ends at <end>": the part of the file
+// that runs past its end, named as the file's reader knows it.
+bool say_truncated(char *why, long long size, const char *part, long long end);
+
+// Four printable characters not led by a space: the tag of a RIFF chunk or
+// of a font table, which a line may quote.
+bool is_tag(const unsigned char *p);
 
 inline unsigned le16(const unsigned char *p) { return p[0] | p[1] << 8; }
 inline unsigned le32(const unsigned char *p) { return le16(p) | (unsigned)le16(p + 2) << 16; }

@@ -1,9 +1,11 @@
 // The font: a TrueType or OpenType file FreeType opens with outlines, that
 // holds and draws every character of the game's texts.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "datafile.h"
@@ -17,20 +19,37 @@ const int game_text_height_count = sizeof game_text_heights / sizeof game_text_h
 // FreeType opens a TrueType or OpenType font whose later tables are cut
 // off and then draws from whatever follows: every table of every font in
 // the file (a collection holds several) must lie inside the file.  Only the
-// directories are read.  Other kinds of font are left to FreeType.
-static bool directory_ok(const data_file *d, long long at, char *why)
+// directories are read, each in one read and once, however many fonts of a
+// collection point at it; directories that overlap are refused, so that
+// together they read no more than the file holds.  Other kinds of font are
+// left to FreeType.
+static bool directory_ok(const data_file *d, long long at, long long *end, char *why)
 {
-    unsigned char h[16];
+    char part[64];
+    unsigned char h[12];
+    snprintf(part, sizeof part, "the head of its table directory at byte %lld", at);
+    if (at + 12 > d->size)
+        return say_truncated(why, d->size, part, at + 12);
+    snprintf(part, sizeof part, "its table directory at byte %lld", at);
     if (!read_at(d, at, h, 12))
-        return say_truncated(why, d->size, at + 12);
+        return say(why, "cannot be read");
     long long tables = be16(h + 4);
+    *end = at + 12 + 16 * tables;
+    if (*end > d->size)
+        return say_truncated(why, d->size, part, *end);
+    std::vector<unsigned char> records(16 * tables);
+    if (!read_at(d, at + 12, records.data(), records.size()))
+        return say(why, "cannot be read");
     for (long long i = 0; i < tables; i++) {
-        long long record = at + 12 + 16 * i;
-        if (!read_at(d, record, h, 16))
-            return say_truncated(why, d->size, at + 12 + 16 * tables);
-        long long end = (long long)be32(h + 8) + be32(h + 12);
-        if (end > d->size)
-            return say_truncated(why, d->size, end);
+        const unsigned char *r = &records[16 * i];
+        long long table_end = (long long)be32(r + 8) + be32(r + 12);
+        if (table_end <= d->size)
+            continue;
+        if (is_tag(r))
+            snprintf(part, sizeof part, "its '%.4s' table", (const char *)r);
+        else
+            snprintf(part, sizeof part, "table %lld of its directory at byte %lld", i, at);
+        return say_truncated(why, d->size, part, table_end);
     }
     return true;
 }
@@ -39,21 +58,41 @@ static bool font_tables_ok(const data_file *d, char *why)
 {
     enum { most_fonts = 1024 };
     unsigned char h[12];
-    if (d->size < 12 || !read_at(d, 0, h, 12))
+    if (d->size < 4 || !read_at(d, 0, h, 4))
         return true;
-    if (!memcmp(h, "\0\1\0\0", 4) || !memcmp(h, "OTTO", 4) || !memcmp(h, "true", 4))
-        return directory_ok(d, 0, why);
-    if (memcmp(h, "ttcf", 4))
+    bool single = !memcmp(h, "\0\1\0\0", 4) || !memcmp(h, "OTTO", 4) || !memcmp(h, "true", 4);
+    if (!single && memcmp(h, "ttcf", 4))
         return true;
-    unsigned fonts = be32(h + 8);
-    if (fonts == 0 || fonts > most_fonts)
-        return say(why, "is a font collection of %u fonts, expected 1 to %d", fonts, (int)most_fonts);
-    for (unsigned i = 0; i < fonts; i++) {
-        unsigned char at[4];
-        if (!read_at(d, 12 + 4 * i, at, 4))
-            return say_truncated(why, d->size, 12 + 4LL * fonts);
-        if (!directory_ok(d, be32(at), why))
+    std::vector<long long> dirs;
+    if (single)
+        dirs.push_back(0);
+    else if (d->size < 12)
+        return say_truncated(why, d->size, "its collection header", 12);
+    else if (!read_at(d, 0, h, 12))
+        return say(why, "cannot be read");
+    else {
+        unsigned fonts = be32(h + 8);
+        if (fonts == 0 || fonts > most_fonts)
+            return say(why, "is a font collection of %u fonts, expected 1 to %d", fonts, (int)most_fonts);
+        char part[48];
+        snprintf(part, sizeof part, "its list of %u fonts", fonts);
+        if (12 + 4LL * fonts > d->size)
+            return say_truncated(why, d->size, part, 12 + 4LL * fonts);
+        std::vector<unsigned char> list(4 * fonts);
+        if (!read_at(d, 12, list.data(), list.size()))
+            return say(why, "cannot be read");
+        for (unsigned i = 0; i < fonts; i++)
+            dirs.push_back(be32(&list[4 * i]));
+        std::sort(dirs.begin(), dirs.end());
+        dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
+    }
+    long long last_at = -1, last_end = 0;
+    for (long long at : dirs) {
+        if (at < last_end)
+            return say(why, "has font table directories at bytes %lld and %lld that overlap", last_at, at);
+        if (!directory_ok(d, at, &last_end, why))
             return false;
+        last_at = at;
     }
     return true;
 }
@@ -127,15 +166,35 @@ static bool font_draws(ALFONT_FONT *f, char *why)
     return ok;
 }
 
+// Far more than any font the game could want, the largest collections of
+// Chinese, Japanese and Korean included; a bound so that a huge file is
+// refused before it is read.  FreeType reads the file through path, the
+// descriptor's, so that it reads what was checked.
+static bool font_file_ok(const data_file *d, const char *path, char *why)
+{
+    const long long most_bytes = 256LL << 20;
+    if (d->size > most_bytes)
+        return say(why, "is %lld bytes, more than a font of %lld MB", d->size, most_bytes >> 20);
+    return font_tables_ok(d, why) && font_face_ok(path, why);
+}
+
+bool check_font(const char *name, char *why)
+{
+    data_file d;
+    if (!open_data(name, &d, why))
+        return false;
+    char path[40];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", d.fd);
+    bool ok = font_file_ok(&d, path, why);
+    close(d.fd);
+    return ok;
+}
+
 // FreeType reads the checked file through its descriptor, mapping it
 // rather than copying it: a font that covers Chinese, Japanese and Korean
 // takes tens of megabytes, of which the game's texts touch a few pages.
 bool load_font(ALFONT_FONT **f, const char *name)
 {
-    // Far more than any font the game could want, the largest collections
-    // of Chinese, Japanese and Korean included; a bound so that a huge file
-    // is refused before it is read.
-    const long long most_bytes = 256LL << 20;
     char why[why_size];
     data_file d;
     *f = NULL;
@@ -143,9 +202,7 @@ bool load_font(ALFONT_FONT **f, const char *name)
         return fail_start(name, why);
     char path[40];
     snprintf(path, sizeof path, "/proc/self/fd/%d", d.fd);
-    bool ok = (d.size <= most_bytes ||
-               say(why, "is %lld bytes, more than a font of %lld MB", d.size, most_bytes >> 20)) &&
-              font_tables_ok(&d, why) && font_face_ok(path, why);
+    bool ok = font_file_ok(&d, path, why);
     if (ok && !(*f = alfont_load_font(path)))
         ok = say(why, "not a font FreeType can open");
     close(d.fd);

@@ -82,7 +82,8 @@ static bool format_ok(bmp_layout *l, unsigned header, char *why)
 
 // The bit-field masks: after the 40-byte header, inside the later ones;
 // 16 and 32-bit pictures without them have the usual ones.
-static bool masks_ok(const unsigned char *h, unsigned header, bmp_layout *l, long long *start, char *why)
+static bool masks_ok(const data_file *d, const unsigned char *h, unsigned header, bmp_layout *l, long long *start,
+                     char *why)
 {
     static const char *const names[] = {"red", "green", "blue"};
     const unsigned defaults[2][3] = {{0x7c00, 0x3e0, 0x1f}, {0xff0000, 0xff00, 0xff}};
@@ -90,12 +91,20 @@ static bool masks_ok(const unsigned char *h, unsigned header, bmp_layout *l, lon
     if (fields && header == 40)
         *start += 12;
     for (int i = 0; i < 3; i++) {
+        char part[40];
+        snprintf(part, sizeof part, "its %s bit field", names[i]);
+        if (fields && d->size < 58 + 4 * i)
+            return say_truncated(why, d->size, part, 58 + 4 * i);
         l->masks[i] = fields ? le32(h + 54 + 4 * i) : defaults[l->bits == 32][i];
         if (fields && !mask_ok(l->masks[i]))
             return say(why, "has a %s bit field of 0x%x, expected 1 to 8 bits in a row", names[i], l->masks[i]);
     }
     return true;
 }
+
+// Bytes in a row of the plain layout, padded to whole 32-bit words; RLE
+// writers run rows out to the same width.
+static long long row_stride(const bmp_layout *l) { return ((long long)l->w * l->bits + 31) / 32 * 4; }
 
 // The palette and the pixels, in order after the headers and inside the
 // file.  An RLE stream may not claim more than a picture of its size could
@@ -119,14 +128,23 @@ static bool placement_ok(const data_file *d, const unsigned char *h, unsigned he
                    start + 1024);
     if (offset < palette_end)
         return say(why, "has its pixels at byte %lld, inside its palette of %u colours", offset, colours);
+    char part[48];
+    snprintf(part, sizeof part, "its palette of %u colours", colours);
+    if (d->size < palette_end)
+        return say_truncated(why, d->size, part, palette_end);
+    bytes entries(entry * colours);
+    if (!read_at(d, start, entries.data(), entries.size()))
+        return say(why, "cannot be read");
     l->palette.assign(4 * colours, 0);
     for (unsigned i = 0; i < colours; i++)
-        if (!read_at(d, start + (long long)entry * i, &l->palette[4 * i], entry))
-            return say_truncated(why, d->size, palette_end);
-    long long stride = ((long long)l->w * l->bits + 31) / 32 * 4, pixels = stride * l->h;
-    long long most_rle = 4LL * (l->w + 2) * l->h + 2;
+        memcpy(&l->palette[4 * i], &entries[entry * i], entry);
+    long long stride = row_stride(l), pixels = stride * l->h;
+    // Twice what runs of one pixel each take over the padded rows, with an
+    // end of line and a move in every row.
+    long long most_rle = 4 * (stride * 8 / l->bits + 2) * l->h + 2;
     l->pixels_at = offset;
-    if (l->compression != bi_rle8 && l->compression != bi_rle4) {
+    bool rle = l->compression == bi_rle8 || l->compression == bi_rle4;
+    if (!rle) {
         if (image_size != 0 && image_size != pixels)
             return say(why, "claims %u bytes of pixels, but %d x %d at %d bits take %lld", image_size, l->w, l->h,
                        l->bits, pixels);
@@ -138,7 +156,7 @@ static bool placement_ok(const data_file *d, const unsigned char *h, unsigned he
         l->pixels_len = image_size ? image_size : std::min(d->size - offset, most_rle);
     }
     if (d->size < offset + l->pixels_len)
-        return say_truncated(why, d->size, offset + l->pixels_len);
+        return say_truncated(why, d->size, rle ? "its RLE data" : "its pixel data", offset + l->pixels_len);
     return true;
 }
 
@@ -150,15 +168,17 @@ static bool header_ok(const data_file *d, int want_w, int want_h, bool exact, bm
     if (!read_at(d, 0, h, have) || have < 2 || h[0] != 'B' || h[1] != 'M')
         return say(why, "not a BMP picture");
     if (have < 18)
-        return say_truncated(why, d->size, 18);
+        return say_truncated(why, d->size, "its header's size field", 18);
     unsigned header = le32(h + 14);
     if (header == 16 || header == 64)
         return say(why, "has a %u-byte OS/2 2.x BMP header, which the game cannot read", header);
     if (header != 12 && header != 40 && header != 52 && header != 56 && header != 108 && header != 124)
         return say(why, "has a header of %u bytes, not a BMP header", header);
     long long start = 14 + header;
+    char part[40];
+    snprintf(part, sizeof part, "its %u-byte header", header);
     if (d->size < start)
-        return say_truncated(why, d->size, start);
+        return say_truncated(why, d->size, part, start);
     long long w, rows;
     if (header == 12) {   // OS/2: 16-bit unsigned sizes, always bottom-up, 3-byte palette entries
         w = le16(h + 18);
@@ -176,10 +196,8 @@ static bool header_ok(const data_file *d, int want_w, int want_h, bool exact, bm
         return false;
     l->w = w;
     l->h = rows < 0 ? -rows : rows;
-    if (!masks_ok(h, header, l, &start, why))
+    if (!masks_ok(d, h, header, l, &start, why))
         return false;
-    if (d->size < start)
-        return say_truncated(why, d->size, start);
     return placement_ok(d, h, header, start, l, why);
 }
 
@@ -245,7 +263,7 @@ static unsigned char widen(unsigned v, const channel &c)
 
 static bool decode_rows(const unsigned char *in, const bmp_layout *l, plain_bmp *p, char *why)
 {
-    long long stride = ((long long)l->w * l->bits + 31) / 32 * 4;
+    long long stride = row_stride(l);
     const channel r = channel_of(l->masks[0]), g = channel_of(l->masks[1]), b = channel_of(l->masks[2]);
     for (long long row = 0; row < l->h; row++) {
         const unsigned char *in_row = in + row * stride;
@@ -273,11 +291,13 @@ static bool decode_rows(const unsigned char *in, const bmp_layout *l, plain_bmp 
 
 // The RLE walk: runs and escapes in order, each against the row and the
 // rows left; runs of RLE4 alternate two colours, absolute runs are padded
-// to whole 16-bit words.  What the runs skip keeps colour 0.
+// to whole 16-bit words.  A run may reach the padded width of the row, as
+// ImageMagick writes it; what lies past the picture's width is dropped, as
+// other readers do.  What the runs skip keeps colour 0.
 static bool decode_rle(const unsigned char *in, long long n, const bmp_layout *l, plain_bmp *p, char *why)
 {
     bool four = l->compression == bi_rle4;
-    long long at = 0, x = 0, row = 0;
+    long long at = 0, x = 0, row = 0, padded = row_stride(l) * 8 / l->bits;
     for (long long i = 0; i < l->h; i++)
         for (long long k = 0; k < l->w; k++)
             put_index(p, l, i, k, 0, why);
@@ -299,7 +319,7 @@ static bool decode_rle(const unsigned char *in, long long n, const bmp_layout *l
             x += in[at];
             row += in[at + 1];
             at += 2;
-            if (x > l->w || row > l->h)
+            if (x > padded || row > l->h)
                 return say(why, "has an RLE move to (%lld, %lld), past the end of its %d x %d pixels", x, row, l->w, l->h);
             continue;
         }
@@ -308,16 +328,19 @@ static bool decode_rle(const unsigned char *in, long long n, const bmp_layout *l
         long long used = absolute ? (four ? (pixels + 1) / 2 : pixels) : 0;
         if (row >= l->h)
             return say(why, "has RLE pixels past its last row");
-        if (x + pixels > l->w)
-            return say(why, "has an RLE run of %u pixels at x %lld, past the end of its row of %d", pixels, x, l->w);
+        if (x + pixels > padded)
+            return say(why, "has an RLE run of %u pixels at x %lld, past the end of its row of %d padded to %lld", pixels,
+                       x, l->w, padded);
         if (at + used > n)
             return say(why, "has RLE pixels that end without an end marker");
-        for (unsigned k = 0; k < pixels; k++) {
+        long long shown = std::min<long long>(pixels, std::max(0LL, l->w - x));
+        for (long long k = 0; k < shown; k++) {
             unsigned byte = absolute ? in[at + (four ? k / 2 : k)] : code;
             unsigned i = !four ? byte : k % 2 ? byte & 15 : byte >> 4;
-            if (!put_index(p, l, row, x++, i, why))
+            if (!put_index(p, l, row, x + k, i, why))
                 return false;
         }
+        x += pixels;
         at += used + (used & 1);
     }
 }

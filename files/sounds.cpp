@@ -6,6 +6,7 @@
 // at the file's own rate: one channel stays mono, two stay stereo, more are
 // mixed down to mono (the game plays every sound at the centre).
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -78,20 +79,67 @@ static bool wav_format_ok(const unsigned char *c, unsigned len, wav_format *fmt,
     return true;
 }
 
-// A streaming length or one past the end of the file means the sound runs
-// to the end of the file, in whole frames.
-static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int max_seconds, char *why)
+enum { most_chunks = 64 };
+
+// The chunk whose header h is, at byte at: by its tag when that can be
+// printed, else by its place.
+static const char *chunk_part(char *part, size_t n, const unsigned char *h, long long at)
 {
+    if (is_tag(h))
+        snprintf(part, n, "its '%.4s' chunk", (const char *)h);
+    else
+        snprintf(part, n, "its chunk at byte %lld", at);
+    return part;
+}
+
+// Whether whole chunks begin at byte at and run on to the end of the RIFF
+// data or of the file, or on past as many chunks as a header may have:
+// what a sound's samples never do by chance.
+static bool chunks_follow(const data_file *d, long long at, long long end)
+{
+    for (int n = 0; n < most_chunks; n++) {
+        unsigned char h[8];
+        if (at + 8 > d->size || !read_at(d, at, h, 8) || !is_tag(h))
+            return false;
+        unsigned len = le32(h + 4);
+        if (at + 8 + len > d->size)
+            return false;
+        at += 8 + len + (len & 1);
+        if (at >= d->size || at >= end)
+            return true;
+    }
+    return true;
+}
+
+// A streaming length, or one past the end of the file (a copy cut short),
+// means the sound runs to the end of the file in whole frames, unless
+// chunks follow the data chunk's header: a writer to a pipe appends none.
+// Then a length of 0 is a chunk without samples, and any other runs over
+// the chunks.
+static bool wav_data_ok(const data_file *d, unsigned len, long long end, wav_format *fmt, int max_seconds, char *why)
+{
+    long long at = fmt->data_at - 8;
     fmt->data_len = len;
-    if (streaming_length(len) || fmt->data_at + len > d->size)
-        fmt->data_len = (d->size - fmt->data_at) / fmt->align * fmt->align;
+    if (streaming_length(len) || fmt->data_at + len > d->size) {
+        bool followed = chunks_follow(d, fmt->data_at, end);
+        if (followed && len != 0)
+            return say(why, "has a sound data chunk of %u bytes at byte %lld, past the chunk after it at byte %lld", len,
+                       at, fmt->data_at);
+        fmt->data_len = followed ? 0 : (d->size - fmt->data_at) / fmt->align * fmt->align;
+    }
     if (fmt->data_len == 0)
-        return say(why, "has no sound data");
+        return say(why, "has a sound data chunk at byte %lld that holds no samples", at);
     if (fmt->data_len % fmt->align)
         return say(why, "has %lld bytes of sound data, not whole frames of %u bytes", fmt->data_len, fmt->align);
     long long frames = fmt->data_len / fmt->align;
     if (frames > (long long)max_seconds * fmt->rate)
         return say(why, "lasts %lld s, longer than the %d s it may", frames / fmt->rate, max_seconds);
+    // Far more than the music needs even at 192 kHz in 16 bits; a bound on
+    // what is read and converted, so that any sound loads within a second.
+    const long long most_bytes = 256LL << 20;
+    if (fmt->data_len > most_bytes)
+        return say(why, "has %lld MB of sound data, more than the %lld MB a sound may have", fmt->data_len >> 20,
+                   most_bytes >> 20);
     return true;
 }
 
@@ -103,8 +151,8 @@ static bool wav_data_ok(const data_file *d, unsigned len, wav_format *fmt, int m
 // length.
 static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, char *why)
 {
-    enum { most_chunks = 64 };
     unsigned char h[40];
+    char part[64];
     if (d->size < 12 || !read_at(d, 0, h, 12) || memcmp(h, "RIFF", 4) || memcmp(h + 8, "WAVE", 4))
         return say(why, "not a WAV sound");
     unsigned riff = le32(h + 4);
@@ -112,15 +160,17 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
     bool have_format = false;
     long long at = 12;
     for (int n = 0; n < most_chunks && at + 8 <= end; n++) {
-        if (!read_at(d, at, h, 8))
-            return say_truncated(why, d->size, at + 8);
+        if (!read_at(d, at, h, 8)) {
+            snprintf(part, sizeof part, "the header of its chunk at byte %lld", at);
+            return say_truncated(why, d->size, part, at + 8);
+        }
         unsigned len = le32(h + 4);
         long long body = at + 8;
         if (!memcmp(h, "data", 4)) {
             if (!have_format)
                 return say(why, "has its sound data before its format chunk");
             fmt->data_at = body;
-            if (!wav_data_ok(d, len, fmt, max_seconds, why))
+            if (!wav_data_ok(d, len, end, fmt, max_seconds, why))
                 return false;
             if (body + fmt->data_len > end)
                 return say(why, "has a chunk of %u bytes at byte %lld, past the end of its RIFF data (%lld bytes)",
@@ -128,7 +178,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
             return true;
         }
         if (body + len > d->size)
-            return say_truncated(why, d->size, body + len);
+            return say_truncated(why, d->size, chunk_part(part, sizeof part, h, at), body + len);
         if (body + len > end)
             return say(why, "has a chunk of %u bytes at byte %lld, past the end of its RIFF data (%lld bytes)", len,
                        at, end);
@@ -137,7 +187,7 @@ static bool wav_header_ok(const data_file *d, int max_seconds, wav_format *fmt, 
                 return say(why, "has two format chunks");
             unsigned want = len < 40 ? len : 40;
             if (want >= 16 && !read_at(d, body, h, want))
-                return say_truncated(why, d->size, body + want);
+                return say(why, "cannot be read");
             if (!wav_format_ok(h, len, fmt, why))
                 return false;
             have_format = true;
@@ -185,6 +235,11 @@ static long sample16(const unsigned char *p, const wav_format *fmt)
 static void convert_frames(const unsigned char *in, long long frames, const wav_format *fmt, unsigned short *out)
 {
     unsigned size = fmt->bits / 8, n = fmt->channels;
+    if (fmt->tag == tag_pcm && fmt->bits == 16 && n <= 2) {   // the common case, at the pace of memory
+        for (long long i = 0; i < frames * n; i++)
+            out[i] = (unsigned short)(le16(in + 2 * i) ^ 0x8000);
+        return;
+    }
     for (long long f = 0; f < frames; f++, in += fmt->align) {
         if (n <= 2) {
             for (unsigned c = 0; c < n; c++)
@@ -207,7 +262,7 @@ static SAMPLE *read_sound(const data_file *d, const wav_format *fmt)
     SAMPLE *s = create_sample(16, stereo ? TRUE : FALSE, fmt->rate, (int)frames);
     if (!s)
         return NULL;
-    const long long block_frames = 4096;
+    const long long block_frames = (1 << 20) / fmt->align;
     std::vector<unsigned char> block((size_t)block_frames * fmt->align);
     unsigned short *out = (unsigned short *)s->data;
     for (long long done = 0; done < frames; done += block_frames) {

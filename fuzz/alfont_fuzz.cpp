@@ -1,7 +1,9 @@
 // libFuzzer target for the text layer: arbitrary bytes as a font, arbitrary
 // bytes as text.  Input: one byte n, then n bytes of text (fewer if the input
-// is shorter), then the font's bytes.
+// is shorter), then the font's bytes.  The slowest input of the run is
+// reported at its end.
 #include "alfont.h"
+#include "slowest.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -32,20 +34,12 @@ static void draw_all(ALFONT_FONT *f, const std::string &text)
     alfont_textout_right_ex(canvas, f, s, 90, 30, 0xffffff, -1);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Loads the font and measures and draws the text at several sizes.
+static void load_and_draw(const char *font_bytes, int font_len, const std::string &text, size_t n)
 {
-    if (size < 2)
-        return 0;
-    size_t n = data[0];
-    if (n > size - 1)
-        n = size - 1;
-    std::string text((const char *)data + 1, n);
-    const char *font_bytes = (const char *)data + 1 + n;
-    int font_len = (int)(size - 1 - n);
-
     ALFONT_FONT *f = alfont_load_font_from_mem(font_bytes, font_len);
     if (!f)
-        return 0;
+        return;
     clear_bitmap(canvas);
     draw_all(f, text); // at the font's first size
 
@@ -61,5 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             draw_all(f, text);
 
     alfont_destroy_font(f);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    size_t n = data[0];
+    if (n > size - 1)
+        n = size - 1;
+    std::string text((const char *)data + 1, n);
+    const char *font_bytes = (const char *)data + 1 + n;
+    int font_len = (int)(size - 1 - n);
+
+    timed(data, size, [&] { load_and_draw(font_bytes, font_len, text, n); });
     return 0;
 }

@@ -1,13 +1,17 @@
-// libFuzzer target for the data checks: BMP and WAV files, mostly built
-// from a header whose fields come from the fuzz bytes (so most inputs are
-// nearly valid and reach deep into the checks), some taken as they come.
+// libFuzzer target for the data checks: BMP and WAV files and font
+// collections, mostly built from a header whose fields come from the fuzz
+// bytes (so most inputs are nearly valid and reach deep into the checks),
+// some taken as they come.
 // Whatever the check accepts is loaded the game's way; a picture must come
 // out of the size its header gives, and a sound of a plain layout must hold
 // what Allegro's own reader makes of it, in 16 bits.  The built files reach
 // every layout the checks take: palettes, RLE streams walked run by run,
 // bit fields, later headers, top-down rows; PCM and float of every width,
-// the extensible header, the lengths a writer to a pipe leaves.
+// the extensible header, the lengths a writer to a pipe leaves; fonts of
+// many table directories, shared and overlapping.  The slowest input of
+// the run is reported at its end.
 #include "datafile.h"
+#include "slowest.h"
 
 #include <errno.h>
 #include <stdint.h>
@@ -21,18 +25,21 @@
 
 typedef std::vector<unsigned char> bytes;
 
-static std::string path_bmp, path_wav;
+static std::string path_bmp, path_wav, path_font;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
+    alfont_init();
     const char *dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
     path_bmp = std::string(dir) + "/data_fuzz." + std::to_string(getpid()) + ".bmp";
     path_wav = std::string(dir) + "/data_fuzz." + std::to_string(getpid()) + ".wav";
+    path_font = std::string(dir) + "/data_fuzz." + std::to_string(getpid()) + ".ttc";
     atexit([] {
         remove(path_bmp.c_str());
         remove(path_wav.c_str());
+        remove(path_font.c_str());
     });
     return 0;
 }
@@ -257,26 +264,85 @@ static void fuzz_wav(const bytes &b, bool plain)
     destroy_sample(s);
 }
 
+static void be32(bytes &b, unsigned long v)
+{
+    for (int i = 3; i >= 0; i--)
+        b.push_back(v >> 8 * i & 255);
+}
+
+// A font collection: its fonts point at a few table directories, placed
+// apart, shared or overlapping as the fuzz bytes say; each holds records of
+// the usual tags, most of them inside the file.
+static bytes make_ttc(input &in)
+{
+    static const char *const tags[] = {"head", "hhea", "cmap", "glyf", "loca", "maxp", "CFF ", "OS/2"};
+    unsigned fonts = 1 + in.byte() % 16, dirs = 1 + in.byte() % 4, step = in.byte() % 2 ? 16 * in.byte() : in.word();
+    if (in.byte() >= 240)
+        fonts = in.dword();
+    bytes b = {'t', 't', 'c', 'f', 0, 1, 0, 0};
+    be32(b, fonts);
+    unsigned long start = 12 + 4 * (fonts < 64 ? fonts : 64);
+    for (unsigned i = 0; i < fonts && i < 64; i++)
+        be32(b, start + step * (in.byte() % dirs));
+    for (unsigned d = 0; d < dirs; d++) {
+        b.resize(start + step * d);
+        unsigned tables = in.byte() >= 240 ? in.word() : in.byte() % 16;
+        be32(b, 0x10000);
+        b.push_back(tables >> 8);
+        b.push_back(tables & 255);
+        b.resize(b.size() + 6);
+        for (unsigned t = 0; t < tables && b.size() < 4096; t++) {
+            const char *tag = tags[in.byte() % 8];
+            b.insert(b.end(), tag, tag + 4);
+            be32(b, 0);
+            be32(b, in.byte() < 224 ? in.word() : in.dword());
+            be32(b, in.byte() < 224 ? in.word() : in.dword());
+        }
+    }
+    for (size_t rest = in.n, k = 0; rest && k < 2048; k++)
+        b.push_back(in.p[k % rest]);
+    return b;
+}
+
+static void fuzz_font(const bytes &b)
+{
+    write_file(path_font, b);
+    char why[160];
+    if (!check_font(path_font.c_str(), why))
+        return;
+    ALFONT_FONT *f;
+    if (load_font(&f, path_font.c_str()))
+        alfont_destroy_font(f);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    input in = {data + 1, size - 1};
-    bool plain = false;
-    switch (data[0] % 4) {
-    case 0:
-        fuzz_bmp(bytes(in.p, in.p + in.n));
-        break;
-    case 1:
-        fuzz_wav(bytes(in.p, in.p + in.n), false);
-        break;
-    case 2:
-        fuzz_bmp(make_bmp(in));
-        break;
-    default: {
-        bytes b = make_wav(in, &plain);
-        fuzz_wav(b, plain);
-    }
-    }
+    timed(data, size, [&] {
+        input in = {data + 1, size - 1};
+        bool plain = false;
+        switch (data[0] % 6) {
+        case 0:
+            fuzz_bmp(bytes(in.p, in.p + in.n));
+            break;
+        case 1:
+            fuzz_wav(bytes(in.p, in.p + in.n), false);
+            break;
+        case 2:
+            fuzz_bmp(make_bmp(in));
+            break;
+        case 3: {
+            bytes b = make_wav(in, &plain);
+            fuzz_wav(b, plain);
+            break;
+        }
+        case 4:
+            fuzz_font(bytes(in.p, in.p + in.n));
+            break;
+        default:
+            fuzz_font(make_ttc(in));
+        }
+    });
     return 0;
 }

@@ -3,10 +3,13 @@
 # UndefinedBehaviorSanitizer), makes a small seed corpus and fuzzes for a
 # bounded time; a finding is copied to $FUZZ_ARTIFACTS (default: the
 # current folder).  Fails when the fuzzer finds a crash, a leak or a hang.
+# Reports the slowest input of the run and its time (under the sanitizers,
+# several times what the game's build takes), kept as slowest-$target in
+# $FUZZ_ARTIFACTS when that is set.
 #
 #   fuzz/run.sh alfont|data [seconds] [corpus-dir]
 # alfont: the text layer on any font bytes; data: the game's checks of its
-# BMP and WAV files, and Allegro's loading of what they accept.
+# BMP and WAV files and fonts, and the loading of what they accept.
 # Exits 77 (skipped) when clang or libFuzzer is not installed.
 set -u
 
@@ -46,6 +49,8 @@ data_seeds() {
     printf '\002\003\000\000\000\143\143\000' >"$corpus/os2"
     printf '\003' >"$corpus/wav"
     printf '\003\001\000\000\001\001\000\000\000\020\000' >"$corpus/wav_stereo"
+    printf '\005\003\001\000\000\004' >"$corpus/ttc"
+    printf '\005\377\002\020\000\360\377\377' >"$corpus/ttc_shared"
     printf 'RIFF\044\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\021\053\000\000\042\126\000\000\002\000\020\000data\000\000\000\000' >"$work/tiny.wav"
     { printf '\001'; cat "$work/tiny.wav"; } >"$corpus/raw_wav"
 }
@@ -106,10 +111,11 @@ dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 ${target}_seeds
 
 cd "$work" || exit 1
-TMPDIR=$work ./fuzz $max_len -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+TMPDIR=$work FUZZ_SLOWEST=$work/slowest ./fuzz $max_len -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/" "$corpus" >"$work/fuzz.log" 2>&1
 status=$?
 tail -n 25 "$work/fuzz.log"
+[ -n "${FUZZ_ARTIFACTS:-}" ] && [ -f "$work/slowest" ] && cp "$work/slowest" "$FUZZ_ARTIFACTS/slowest-$target"
 if [ "$status" -ne 0 ]; then
     for a in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
         [ -f "$a" ] && cp "$a" "$artifacts/" && echo "kept $(basename "$a")"

@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include "clicks.h"
 #include "display.h"
 #include "menu.h"
 #include "options.h"
@@ -41,7 +42,8 @@ static void draw_item(const menu_item &it, int colour)
 
 static bool pointer_in(const menu_item &it)
 {
-    return mouse_x >= it.left && mouse_x <= it.right && mouse_y >= it.top && mouse_y <= it.bottom;
+    const mouse_state &m = frame_mouse;
+    return m.x >= it.left && m.x <= it.right && m.y >= it.top && m.y <= it.bottom;
 }
 
 // White under the pointer, black elsewhere.  The button counts only while
@@ -53,7 +55,7 @@ static bool live_item(const menu_item &it)
         return false;
     }
     draw_item(it, white);
-    return mouse_b & 1;
+    return frame_mouse.b & 1;
 }
 
 // The item that leads to the screen already shown stays white and inert.
@@ -109,6 +111,7 @@ static menu_step draw_content(menu_screen s)
 
 menu_step menu_pass(menu_screen s)
 {
+    read_mouse();
     // The pointer comes off mb before the picture is painted over it.
     show_mouse(NULL);
     blit(menu, mb, 0, 0, 0, 0, 1024, 768);
@@ -127,6 +130,7 @@ menu_step menu_pass(menu_screen s)
 
 int run_menus()
 {
+    drop_clicks();
     menu_screen s = main_menu;
     while (!quit_requested) {
         menu_step step = menu_pass(s);

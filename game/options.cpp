@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include "clicks.h"
 #include "options.h"
 #include "state.h"
 
@@ -53,8 +54,8 @@ static void draw_choices(const group &g)
 // Only the 19 x 19 inside of a frame takes clicks, not its lines.
 static bool clicked(const choice &c)
 {
-    return mouse_x >= c.left + 1 && mouse_x <= c.left + 19 && mouse_y >= c.top + 1 && mouse_y <= c.top + 19 &&
-           (mouse_b & 1);
+    const mouse_state &m = frame_mouse;
+    return m.x >= c.left + 1 && m.x <= c.left + 19 && m.y >= c.top + 1 && m.y <= c.top + 19 && (m.b & 1);
 }
 
 static void test_clicks(const group &g)

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 #include "alfont.h"
+#include "clicks.h"
 #include "datafile.h"
 #include "display.h"
 #include "pad_driver.h"
@@ -248,6 +249,7 @@ bool start_platform()
         return false;
     }
     install_keyboard();
+    catch_clicks();
     install_mouse();
     install_timer();
     install_pads();

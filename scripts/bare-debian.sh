@@ -8,11 +8,19 @@
 #   package  the package from "test" (or TAVUNA_BARE_DEB's, built on another
 #            release) installed with apt-get, tavuna started from / by the
 #            desktop entry's command, "Exit", then apt-get purge leaves no
-#            file of the package behind.
-# Usage: scripts/bare-debian.sh [test] [play] [package]   (all three by default)
+#            file of the package behind;
+#   autopkgtest  the package's own tests (debian/tests) as Debian runs them:
+#            autopkgtest with its null runner inside the root, the package
+#            from "test" (or TAVUNA_BARE_DEB's) installed by it, the tests
+#            from the tree as it stands, run as an ordinary user.
+# Usage: scripts/bare-debian.sh [test] [play] [package] [autopkgtest]
+#   (the first three by default: the package test runs the last one in
+#   make test, and so in the test stage)
 # Runs as root on a Debian host and reaches the Debian archive; installs
-# debootstrap, Xvfb, xdotool, ImageMagick and git when missing.  Not part of
-# make test: it takes half an hour and downloads the packages.
+# debootstrap, and for the first three stages Xvfb, xdotool, ImageMagick and
+# git, when missing.  The first three are not part of make test: they take
+# half an hour and download the packages.  Runs of one release wait for each
+# other: they share its pristine root and downloads.
 #   TAVUNA_BARE_SUITE   the release: bookworm (Debian 12, the default) or trixie (13)
 #   TAVUNA_BARE_CACHE   the pristine roots and downloaded packages, a folder
 #                       each release (/var/cache/tavuna-bare)
@@ -31,7 +39,10 @@ stages=${*:-test play package}
 path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games
 
 [ "$(id -u)" -eq 0 ] || { echo "bare-debian: run as root (debootstrap, chroot, mounts)" >&2; exit 1; }
-for p in debootstrap xvfb xdotool imagemagick git; do
+need=debootstrap
+case " $stages " in *" test "* | *" play "*) need="$need git" ;; esac
+case " $stages " in *" play "* | *" package "*) need="$need xvfb xdotool imagemagick" ;; esac
+for p in $need; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
         DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$p" >/dev/null
 done
@@ -40,6 +51,8 @@ done
 # game is not theirs but the one started in a root.
 . "$src/tests/e2e/lib.sh" none none "$out"
 mkdir -p "$cache/archives/partial"
+exec 8>"$cache/lock"
+flock 8
 work=$(mktemp -d /var/tmp/tavuna-bare.XXXXXX)
 mounts=""
 
@@ -118,19 +131,11 @@ stop_x() {
     XVFB_PID=""
 }
 
-# menu_then_exit NAME TENTHS: waits for the game's window, checks that the
-# main menu lights "Play" under the pointer (keeping the screenshot), then
-# ends the game through "Exit" and sets STATUS.
+# menu_then_exit NAME TENTHS: the main menu shown (its screenshot kept),
+# then "Exit"; sets STATUS.
 menu_then_exit() {
     local start=$SECONDS
-    wait_window "$2"
-    # On a busy machine the window may stay black a while before the menu.
-    local tries=0
-    until xdotool mousemove 211 620 && sleep 0.5 && shot "$1-menu" && lit "$1-menu" $play_box; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 60 ] || fail "$1: no main menu with \"Play\" lit (see $out/$1-menu.png)"
-        sleep 0.5
-    done
+    main_menu "$1-menu" "$2"
     say "$1: main menu shown after $((SECONDS - start)) s, \"Play\" lit under the pointer ($out/$1-menu.png)"
     click 707 620
     wait_game 300
@@ -183,10 +188,16 @@ files_of_root() {
     in_root find / -xdev \( -path /var/lib/apt/lists -o -path /var/cache -o -path /tmp \) -prune -o -print | sort
 }
 
+# package_file STAGE: the package a stage installs.
+package_file() {
+    local file=${TAVUNA_BARE_DEB:-$(ls "$out"/deb/tavuna_*.deb 2>/dev/null)}
+    [ -f "$file" ] || fail "$1: no package ${file:-in $out/deb} (run the test stage)"
+    echo "$file"
+}
+
 stage_package() {
     local file deb
-    file=${TAVUNA_BARE_DEB:-$(ls "$out"/deb/tavuna_*.deb 2>/dev/null)}
-    [ -f "$file" ] || fail "package: no package ${file:-in $out/deb} (run the test stage)"
+    file=$(package_file package) || exit 1
     deb=$(basename "$file")
     new_root package
     cp "$file" "$root/tmp/"
@@ -235,11 +246,42 @@ stage_package() {
 $(wc -l <"$out/files-new") new paths, all of its dependencies or apt's records, none named tavuna"
 }
 
+# The root stands in for Debian's test machine, booted: there the X
+# servers' socket folder is made at boot.  autopkgtest, run as root there,
+# installs the package and the tests' needs, and runs the tests as "player".
+stage_autopkgtest() {
+    local file deb status
+    file=$(package_file autopkgtest) || exit 1
+    deb=$(basename "$file")
+    new_root autopkgtest
+    cp "$file" "$root/tmp/"
+    mkdir "$root/tmp/tavuna"
+    tar -C "$src" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$root/tmp/tavuna" -xf -
+    mkdir -m 1777 "$root/tmp/.X11-unix"
+    { in_root apt-get update -q && in_root apt-get install -y -q --no-install-recommends autopkgtest; } \
+        >"$out/autopkgtest.log" 2>&1 || fail "autopkgtest: installing autopkgtest"
+    add_player
+    say "autopkgtest: $deb, the tests of the tree as it stands, as player (log: $out/autopkgtest.log)"
+    local start=$SECONDS
+    in_root autopkgtest --user player --output-dir /tmp/autopkgtest "/tmp/$deb" /tmp/tavuna/ -- null \
+        >>"$out/autopkgtest.log" 2>&1
+    status=$?
+    rm -rf "$out/autopkgtest"
+    cp -r "$root/tmp/autopkgtest" "$out/"
+    sed "s/^/bare-debian ($suite): autopkgtest: /" "$out/autopkgtest/summary"
+    # What the tests printed, without the installing around them.
+    [ "$status" -eq 0 ] || {
+        sed -n '/: test [a-z-]*: \[-/,/: test [a-z-]*: -*\]/p' "$out/autopkgtest.log"
+        fail "autopkgtest: status $status"
+    }
+    say "autopkgtest: passed in $((SECONDS - start)) s (screenshots and logs in $out/autopkgtest/)"
+}
+
 pristine
 for stage in $stages; do
     case $stage in
-        test | play | package) "stage_$stage" ;;
-        *) fail "no stage $stage (test, play, package)" ;;
+        test | play | package | autopkgtest) "stage_$stage" ;;
+        *) fail "no stage $stage (test, play, package, autopkgtest)" ;;
     esac
 done
 say "passed: $stages"

@@ -6,7 +6,7 @@ set -eu
 PACKAGES="g++ cmake make pkg-config liballegro4-dev libfreetype-dev libgtest-dev \
 pulseaudio pulseaudio-utils libasound2-plugins \
 xvfb xdotool imagemagick sox ffmpeg python3-pil fonts-noto-cjk libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev libxdamage-dev libxtst-dev x11-utils x11-xserver-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-dev \
-build-essential debhelper lintian desktop-file-utils appstream"
+build-essential debhelper lintian desktop-file-utils appstream faketime debootstrap"
 
 missing=""
 for p in $PACKAGES; do

@@ -85,6 +85,19 @@ lit() { [ "$(white_in "$1" "$2")" -gt 200 ]; }
 # Where "Play" lights up on the main menu.
 play_box=95x68+163+589
 
+# main_menu NAME [TENTHS]: waits up to TENTHS for the game's window, then
+# until a screenshot (NAME.png) shows the main menu with "Play" lit under
+# the pointer: on a busy machine the window may stay black a while first.
+main_menu() {
+    wait_window "${2:-100}"
+    local tries=0
+    until xdotool mousemove 211 620 && sleep 0.5 && shot "$1" && lit "$1" $play_box; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 60 ] || fail "no main menu with \"Play\" lit (see $SHOTS/$1.png)"
+        sleep 0.5
+    done
+}
+
 key_hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 
 # A tap lasts a few frames, so the game's once-a-frame test cannot miss it.

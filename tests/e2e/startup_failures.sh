@@ -160,8 +160,8 @@ make_spares
 for f in lodcervena.bmp lodzelena.bmp ostrov1.bmp alpha1.bmp menu.bmp panel.bmp; do
     case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_half "is truncated: * of * bytes"
-    case_ $f cut_tail "is truncated: * of * bytes"
+    case_ $f cut_half "is truncated: * bytes, * ends at *"
+    case_ $f cut_tail "is truncated: * bytes, * ends at *"
     case_ $f text "not a BMP picture"
     case_ $f "other mulaw.wav" "not a BMP picture"
     case_ $f pipe "is a named pipe, not a file"
@@ -186,12 +186,12 @@ case_ panel.bmp "bmp 1431655766 1 24 0 54 40 4294967352" "is 1431655766 x 1, lar
 case_ lodcervena.bmp "bmp 100 -50 24 0 54 40 15054" "is 100 x 50, expected 100 x 100"
 case_ lodcervena.bmp "bmp 100 100 24 0 0 40 30000" "has its pixels at byte 0, inside its 54 bytes of headers"
 case_ panel.bmp "bmp 200 96 24 0 2000000000 40 2000057654" "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"
-case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 of 11970054 bytes"
+case_ alpha1.bmp "bmp 2100 1900 24 0 54 40 11970053" "is truncated: 11970053 bytes, its pixel data ends at 11970054"
 
 for f in sounds/dray.wav sounds/spring.wav main.wav; do
     case_ $f missing "is missing"
     case_ $f empty "is empty"
-    case_ $f cut_head "is truncated: * of * bytes"
+    case_ $f cut_head "is truncated: * bytes, * ends at *"
     case_ $f text "not a WAV sound"
     case_ $f picture "not a WAV sound"
     case_ $f "other mulaw.wav" "is mu-law sound (format 0x7), not PCM or float"
@@ -213,8 +213,8 @@ case_ sounds/dray.wav short_riff "has a chunk of 100 bytes at byte 36, past the 
 f=airstream.ttf
 case_ $f missing "is missing"
 case_ $f empty "is empty"
-case_ $f cut_half "is truncated: * of * bytes"
-case_ $f cut_tail "is truncated: * of * bytes"
+case_ $f cut_half "is truncated: * bytes, * ends at *"
+case_ $f cut_tail "is truncated: * bytes, * ends at *"
 case_ $f text "not a font FreeType can open"
 case_ $f picture "not a font FreeType can open"
 case_ $f "other fixed.bdf" "is a bitmap font without outlines, so it cannot be drawn anti-aliased at the game's sizes"

@@ -5,6 +5,7 @@
 #include "datafile.h"
 #include "data_support.h"
 #include "headless.h"
+#include "worst_files.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -219,15 +220,22 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"pixels far past the header, sparse", {100, 100, 24, 40, 0, 0, 2000000000, -1, 0}, 100, 100,
                      true, "has its pixels at byte 2000000000, past its headers and the largest palette (1078 bytes)"},
         picture_case{"one byte short", {100, 100, 24, 40, 0, 0, -1, -1, 1}, 100, 100, true,
-                     "is truncated: 30053 of 30054 bytes"},
+                     "is truncated: 30053 bytes, its pixel data ends at 30054"},
         picture_case{"only the headers", {100, 100, 24, 40, 0, 0, -1, -1, 30000}, 100, 100, true,
-                     "is truncated: 54 of 30054 bytes"},
+                     "is truncated: 54 bytes, its pixel data ends at 30054"},
         picture_case{"headers cut", {100, 100, 24, 40, 0, 0, -1, -1, 30054 - 30}, 100, 100, true,
-                     "is truncated: 30 of 54 bytes"},
+                     "is truncated: 30 bytes, its 40-byte header ends at 54"},
+        picture_case{"version 5 header cut", {100, 100, 32, 124, 0, 0, -1, -1, 40138 - 100}, 100, 100, true,
+                     "is truncated: 100 bytes, its 124-byte header ends at 138"},
         picture_case{"OS/2 headers cut", {100, 100, 24, 12, 0, 0, -1, -1, 30026 - 20}, 100, 100, true,
-                     "is truncated: 20 of 26 bytes"},
+                     "is truncated: 20 bytes, its 12-byte header ends at 26"},
         picture_case{"file header cut", {100, 100, 24, 40, 0, 0, -1, -1, 30054 - 10}, 100, 100, true,
-                     "is truncated: 10 of 18 bytes"}));
+                     "is truncated: 10 bytes, its header's size field ends at 18"},
+        // Cut after the red field, which the first pixel fills with a valid mask.
+        picture_case{"bit fields cut", {100, 100, 32, 40, 3, 0, -1, -1, 40054 - 60}, 100, 100, true,
+                     "is truncated: 60 bytes, its green bit field ends at 62"},
+        picture_case{"palette cut", {100, 100, 8, 40, 0, 256, 1078, -1, 11078 - 600}, 100, 100, true,
+                     "is truncated: 600 bytes, its palette of 256 colours ends at 1078"}));
 
 TEST(PictureCheck, RefusesOtherBytes)
 {
@@ -385,6 +393,15 @@ class RleWalk : public ::testing::TestWithParam<rle_case> {};
 const bytes rle8 = {0, 5, 3, 0, 1, 2, 3, 0, 0, 0, 1, 2, 1, 3, 1, 0, 1, 1, 1, 2, 0, 0, 2, 1, 1, 3, 0, 2, 2, 0, 0, 1};
 const bytes rle4 = {0, 5, 0x30, 0x12, 0x30, 0, 0, 0, 2, 0x23, 1, 0, 1, 0x10, 1, 0x20, 0, 0, 2, 0x11, 1, 0x30, 0, 2, 2, 0, 0, 1};
 
+// The same with every row run out to its padded width of 8 pixels, as
+// ImageMagick writes them, in a colour the picture does not use: an absolute
+// run of 8, a run of 4 from x 4, and a move to x 6.  What lies past x 5 is
+// dropped.
+const bytes rle8_padded = {0, 8, 3, 0, 1, 2, 3, 200, 200, 200, 0, 0, 1, 2, 1, 3, 1, 0, 1, 1,
+                           4, 2, 0, 0, 2, 1, 1, 3, 0, 2, 3, 0, 0, 1};
+const bytes rle4_padded = {0, 8, 0x30, 0x12, 0x3f, 0xff, 0, 0, 2, 0x23, 1, 0, 1, 0x10, 4, 0x2f, 0, 0,
+                           2, 0x11, 1, 0x30, 0, 2, 3, 0, 0, 1};
+
 bytes with(bytes b, size_t at, std::initializer_list<unsigned char> v)
 {
     std::copy(v.begin(), v.end(), b.begin() + at);
@@ -421,8 +438,16 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, RleWalk,
     ::testing::Values(
         rle_case{"RLE8", 8, rle8, nullptr}, rle_case{"RLE4", 4, rle4, nullptr},
-        rle_case{"a run past its row", 8, with(rle8, 10, {6, 2}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
-        rle_case{"an absolute run past its row", 4, with(rle4, 1, {6}), "has an RLE run of 6 pixels at x 0, past the end of its row of 5"},
+        rle_case{"RLE8 rows run out to their padded width", 8, rle8_padded, nullptr},
+        rle_case{"RLE4 rows run out to their padded width", 4, rle4_padded, nullptr},
+        rle_case{"an absolute RLE4 run of 6, its last pixel dropped", 4, with(rle4, 1, {6}), nullptr},
+        rle_case{"a run past its padded row", 8, with(rle8, 10, {9, 2}),
+                 "has an RLE run of 9 pixels at x 0, past the end of its row of 5 padded to 8"},
+        rle_case{"a run from the padding past it", 8, with(rle8_padded, 20, {5, 2}),
+                 "has an RLE run of 5 pixels at x 4, past the end of its row of 5 padded to 8"},
+        rle_case{"an absolute run past its padded row", 4, with(rle4, 1, {9}),
+                 "has an RLE run of 9 pixels at x 0, past the end of its row of 5 padded to 8"},
+        rle_case{"a move past the padding", 8, with(rle8, 26, {0, 2, 6, 0}), "has an RLE move to (9, 2), past the end of its 5 x 3 pixels"},
         rle_case{"a move past the end", 8, with(rle8, 26, {0, 2, 0, 3}), "has an RLE move to (3, 5), past the end of its 5 x 3 pixels"},
         rle_case{"pixels past the last row", 8, with(rle8, 26, {0, 0, 1, 1}), "has RLE pixels past its last row"},
         rle_case{"no end marker", 8, without_end(rle8), "has RLE pixels that end without an end marker"},
@@ -436,7 +461,7 @@ TEST(RleWalk, RefusesAStreamLongerThanThePictureCouldTake)
     put(b, 34, 2000000000, 4);
     char why[160];
     EXPECT_FALSE(check_picture(write_file("long.bmp", b, 2000001078).c_str(), 612, 768, false, why));
-    EXPECT_STREQ(why, "claims 2000000000 bytes of RLE pixels, more than 5 x 3 pixels take (86)");
+    EXPECT_STREQ(why, "claims 2000000000 bytes of RLE pixels, more than 5 x 3 pixels take (122)");
 }
 
 // A palette of four colours and a pixel of colour 9.
@@ -456,6 +481,7 @@ TEST(PictureLayout, RefusesAColourPastThePalette)
 struct chunk {
     const char *tag;
     bytes body;
+    long long len = -1;   // the length its header gives, when not its body's
 };
 
 chunk fmt(unsigned format, unsigned channels, unsigned rate, unsigned bits, int align = -1, unsigned len = 16)
@@ -511,7 +537,7 @@ std::string write_wav(const char *name, const wav_layout &s)
     add(b, "WAVE");
     for (const chunk &c : s.chunks) {
         add(b, c.tag);
-        add(b, c.body.size(), 4);
+        add(b, c.len >= 0 ? c.len : (long long)c.body.size(), 4);
         b.insert(b.end(), c.body.begin(), c.body.end());
         if (c.body.size() % 2)
             b.push_back(0);
@@ -530,6 +556,7 @@ struct sound_case {
     const char *what;
     wav_layout layout;
     const char *cause;   // null: accepted
+    int seconds = 10;    // the longest the sound may last
 };
 
 std::ostream &operator<<(std::ostream &os, const sound_case &c) { return os << c.what; }
@@ -555,7 +582,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     headless_allegro();
     std::string path = write_wav("sound.wav", c.layout);
     char why[160] = "";
-    bool ok = check_sound(path.c_str(), 10, why);
+    bool ok = check_sound(path.c_str(), c.seconds, why);
     if (c.cause) {
         EXPECT_FALSE(ok);
         EXPECT_STREQ(why, c.cause);
@@ -563,7 +590,7 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
     }
     ASSERT_TRUE(ok) << why;
     SAMPLE *s = NULL;
-    ASSERT_TRUE(load_sound(&s, path.c_str(), 10));
+    ASSERT_TRUE(load_sound(&s, path.c_str(), c.seconds));
     const bytes &b = first(c.layout, "fmt ").body;
     const bytes &d = first(c.layout, "data").body;
     int channels = b[2], bits = b[14], size = bits / 8;
@@ -579,6 +606,13 @@ TEST_P(SoundCheck, RefusesWithItsCauseOrLoadsAsTheFileSays)
 }
 
 const chunk list_odd = {"LIST", bytes(7, 'x')};
+
+// The chunks, then n empty ones.
+std::vector<chunk> then_empty(std::vector<chunk> chunks, int n)
+{
+    chunks.insert(chunks.end(), n, chunk{"junk", {}});
+    return chunks;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sounds, SoundCheck,
@@ -618,13 +652,32 @@ INSTANTIATE_TEST_SUITE_P(
         sound_case{"no sound data", {{pcm16, list_odd}, 0, 0}, "has no sound data chunk"},
         sound_case{"no format", {{list_odd}, 0, 0}, "has no format chunk"},
         sound_case{"nothing after WAVE", {{}, 0, 0}, "has no format chunk"},
-        sound_case{"empty sound data at the end", {{pcm16, data(0)}, 0, 0}, "has no sound data"},
+        sound_case{"empty sound data at the end", {{pcm16, data(0)}, 0, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, a chunk after it", {{pcm16, data(0), list_odd}, 0, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, chunks after it", {{pcm16, data(0), list_odd, {"cue ", bytes(28, 0)}}, 0, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, a chunk, then bytes past the RIFF data", {{pcm16, data(0), list_odd, {"\x01\x02\x03\x04", bytes(9, 7)}}, -18, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"empty sound data, then more chunks than a header may have", {then_empty({pcm16, data(0)}, 100), 0, 0},
+                   "has a sound data chunk at byte 36 that holds no samples"},
+        sound_case{"a streaming length, a chunk after it", {{pcm16, {"data", {}, 0xffffffffu}, list_odd}, 0, 0},
+                   "has a sound data chunk of 4294967295 bytes at byte 36, past the chunk after it at byte 44"},
+        sound_case{"a length past the file, a chunk after it", {{pcm16, {"data", {}, 1000}, list_odd}, 0, 0},
+                   "has a sound data chunk of 1000 bytes at byte 36, past the chunk after it at byte 44"},
+        sound_case{"a streamed 8-bit sound of printable samples", {{fmt(1, 1, 8000, 8), {"data", bytes(400, 'x'), 0}}, 0, 0},
+                   nullptr},
         sound_case{"half a 16-bit frame", {{pcm16, data(101)}, 0, 0},
                    "has 101 bytes of sound data, not whole frames of 2 bytes"},
         sound_case{"11 s of sound", {{fmt(1, 1, 4000, 8), data(44000)}, 0, 0}, "lasts 11 s, longer than the 10 s it may"},
         sound_case{"2 GB of sound, sparse", {{fmt(1, 2, 44100, 16)}, 0, 2000000000}, "lasts 11337 s, longer than the 10 s it may"},
         sound_case{"11 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 11LL * 192000 * 64},
                    "lasts 11 s, longer than the 10 s it may"},
+        sound_case{"300 s at 192 kHz in 8 float channels, sparse", {{fmt(3, 8, 192000, 64)}, 0, 300LL * 192000 * 64},
+                   "has 3515 MB of sound data, more than the 256 MB a sound may have", 300},
+        sound_case{"256 MB and a frame of 8 channels, sparse", {{fmt(1, 8, 192000, 16)}, 0, (256LL << 20) + 16},
+                   "has 256 MB of sound data, more than the 256 MB a sound may have", 300},
         sound_case{"RIFF length smaller than the chunks", {{pcm16, data(100)}, -50, 0},
                    "has a chunk of 100 bytes at byte 36, past the end of its RIFF data (94 bytes)"},
         sound_case{"only a format chunk", {{pcm16}, 0, 0}, "has no sound data chunk"},
@@ -639,7 +692,11 @@ TEST(SoundCheck, RefusesOtherBytesAndCutHeaders)
     std::string path = write_wav("cut.wav", {{pcm16, list_odd, data(100)}, 0, 0});
     ASSERT_EQ(truncate(path.c_str(), 40), 0);
     EXPECT_FALSE(check_sound(path.c_str(), 10, why));
-    EXPECT_STREQ(why, "is truncated: 40 of 44 bytes");
+    EXPECT_STREQ(why, "is truncated: 40 bytes, the header of its chunk at byte 36 ends at 44");
+    path = write_wav("cut.wav", {{pcm16, list_odd, data(100)}, 0, 0});
+    ASSERT_EQ(truncate(path.c_str(), 48), 0);
+    EXPECT_FALSE(check_sound(path.c_str(), 10, why));
+    EXPECT_STREQ(why, "is truncated: 48 bytes, its 'LIST' chunk ends at 51");
 }
 
 // The lengths a writer to a pipe leaves, and a data length cut short by a
@@ -875,6 +932,33 @@ void put_be16(bytes &b, size_t at, unsigned v)
     b[at + 1] = v & 255;
 }
 
+void add_be32(bytes &b, unsigned long v)
+{
+    for (int i = 3; i >= 0; i--)
+        b.push_back(v >> 8 * i & 255);
+}
+
+// The font as a collection of n fonts whose list points each at a table
+// directory step bytes after the last (0: all at the font's own), its
+// tables moved along with it.
+bytes collection(const bytes &font, unsigned n, unsigned step)
+{
+    bytes b = {'t', 't', 'c', 'f', 0, 1, 0, 0};
+    add_be32(b, n);
+    unsigned start = 12 + 4 * n;
+    for (unsigned i = 0; i < n; i++)
+        add_be32(b, start + i * step);
+    b.insert(b.end(), font.begin(), font.end());
+    for (unsigned t = 0, tables = font[4] << 8 | font[5]; t < tables; t++) {
+        size_t at = start + 12 + 16 * t + 8;
+        unsigned offset = b[at] << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+        bytes moved;
+        add_be32(moved, offset + start);
+        std::copy(moved.begin(), moved.end(), b.begin() + at);
+    }
+    return b;
+}
+
 struct font_case {
     const char *what;
     const char *cause;   // null: accepted
@@ -908,6 +992,24 @@ bytes damaged_font(const std::string &what)
     }
     else if (what == "cut tables")
         b.resize(b.size() / 2);
+    else if (what == "cut directory")
+        b.resize(40);
+    else if (what == "cut in the directory's head")
+        b.resize(10);
+    else if (what == "a collection cut in its header") {
+        b = collection(b, 1, 0);
+        b.resize(10);
+    }
+    else if (what == "a collection of 1,024 fonts on one directory")
+        return collection(b, 1024, 0);
+    else if (what == "a collection of directories that overlap")
+        return collection(b, 2, 16);
+    else if (what == "a collection cut in its list of fonts") {
+        b = collection(b, 1024, 0);
+        b.resize(100);
+    }
+    else if (what == "1,024 fonts on one directory of 65,535 records")
+        return collection_of_one_directory();
     return b;
 }
 
@@ -939,7 +1041,16 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontCheck,
                                            font_case{"huge em", "has damaged metrics: ascender 735, descender -200 for an em of 16384 units"},
                                            font_case{"tiny em", "has damaged metrics: ascender 735, descender -200 for an em of 16 units"},
                                            font_case{"huge ascender", "has damaged metrics: ascender 30000, descender -200 for an em of 1000 units"},
-                                           font_case{"cut tables", "is truncated: 27714 of 38097 bytes"}));
+                                           font_case{"cut tables", "is truncated: 27714 bytes, its 'CFF ' table ends at 38097"},
+                                           font_case{"cut directory", "is truncated: 40 bytes, its table directory at byte 0 ends at 252"},
+                                           font_case{"cut in the directory's head", "is truncated: 10 bytes, the head of its table directory at byte 0 ends at 12"},
+                                           font_case{"a collection cut in its header", "is truncated: 10 bytes, its collection header ends at 12"},
+                                           font_case{"a collection of 1,024 fonts on one directory", nullptr},
+                                           font_case{"a collection of directories that overlap",
+                                                     "has font table directories at bytes 20 and 36 that overlap"},
+                                           font_case{"a collection cut in its list of fonts",
+                                                     "is truncated: 100 bytes, its list of 1024 fonts ends at 4108"},
+                                           font_case{"1,024 fonts on one directory of 65,535 records", "not a font FreeType can open"}));
 
 const char bitmap_font[] = "STARTFONT 2.1\nFONT -misc-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
                            "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"

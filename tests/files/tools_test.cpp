@@ -7,6 +7,7 @@
 #include "data_support.h"
 #include "headless.h"
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -216,5 +217,38 @@ INSTANTIATE_TEST_SUITE_P(
         tool_case{"Noto Sans CJK collection", "font", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "", nullptr, 0},
         tool_case{"Noto Serif CJK Bold collection", "font", "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", "", nullptr, 0},
         tool_case{"DejaVu Sans", "font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "", nullptr, 0}));
+
+// ImageMagick's RLE8 runs each row out to its padded width; the game shows
+// what lies inside the picture's width, as Pillow does.  Pictures of few
+// colours are cut from the panel at widths 1 to 9 and at those of the
+// first report, and the game's own pictures at their sizes.  Pillow writes
+// no RLE, so its rows hold Pillow's reading of ImageMagick's file; GIMP,
+// which writes RLE4 too, is not among the tools here.
+std::vector<tool_case> rle_cases()
+{
+    static std::deque<std::string> text;   // the cases point into it
+    auto keep = [](const std::string &s) { return text.emplace_back(s).c_str(); };
+    const std::string rle = " && convert $REF -type Palette -compress RLE BMP3:$OUT";
+    const std::string pillow = " && /usr/bin/python3 -c 'import os; from PIL import Image; "
+                               "Image.open(os.environ[\"OUT\"]).convert(\"RGB\").save(os.environ[\"REF\"])'";
+    std::vector<tool_case> cases;
+    const int widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 197, 198, 199};
+    for (int w : widths) {
+        std::string cut = "convert $SRC -crop " + std::to_string(w) + "x96+0+0 +repage -type Palette BMP3:$REF" + rle;
+        std::string what = "RLE8 panel " + std::to_string(w) + " wide";
+        cases.push_back({keep("ImageMagick " + what), "convert", "panel.bmp", keep(cut), nullptr, 0});
+        cases.push_back({keep("Pillow reading ImageMagick " + what), "pillow", "panel.bmp", keep(cut + pillow), nullptr, 0});
+    }
+    const char *const own[] = {"panel.bmp", "lodcervena.bmp", "menu.bmp", "ostrov1.bmp"};
+    for (const char *name : own) {
+        std::string make = std::string("convert $SRC -type Palette BMP3:$REF") + rle;
+        cases.push_back({keep(std::string("ImageMagick RLE8 ") + name), "convert", name, keep(make), nullptr, 0});
+        cases.push_back({keep(std::string("Pillow reading ImageMagick RLE8 ") + name), "pillow", name, keep(make + pillow),
+                         nullptr, 0});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rle, ToolMade, ::testing::ValuesIn(rle_cases()));
 
 } // namespace

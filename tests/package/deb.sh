@@ -2,10 +2,12 @@
 # The Debian package built by scripts/build-deb.sh: lintian finds no error
 # and no warning, the desktop entry and the AppStream metainfo validate, the
 # package holds exactly the files of files.txt, the game is hardened and the
-# font is a link to the one fonts-yanone-kaffeesatz installs.
-# Usage: deb.sh <source dir>
+# font is a link to the one fonts-yanone-kaffeesatz installs.  The package
+# stays in the output folder for the reproducibility and autopkgtest tests.
+# Usage: deb.sh <source dir> <output dir>
 set -u
 SRC=$1
+OUTDIR=$2
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # lintian leaves files of its own in the temporary folder: this run's.
@@ -14,12 +16,13 @@ mkdir "$TMPDIR"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-JOBS=2 "$SRC/scripts/build-deb.sh" "$WORK/out" >"$WORK/build.log" 2>&1 || {
+rm -rf "$OUTDIR"
+JOBS=2 "$SRC/scripts/build-deb.sh" "$OUTDIR" >"$WORK/build.log" 2>&1 || {
     tail -40 "$WORK/build.log" >&2
     fail "the package does not build"
 }
-deb=$(ls "$WORK"/out/tavuna_*.deb)
-changes=$(ls "$WORK"/out/tavuna_*.changes)
+deb=$(ls "$OUTDIR"/tavuna_*.deb)
+changes=$(ls "$OUTDIR"/tavuna_*.changes)
 
 lintian --display-info --pedantic "$changes" >"$WORK/lintian" 2>&1
 sed 's/^/lintian: /' "$WORK/lintian"
