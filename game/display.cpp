@@ -137,23 +137,108 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
 // A target row that repeats a source row is where that row is scaled
 // across, when it is the first to need it or the next after a mixed row
 // that does: most of the rows a whole factor repeats are then written once,
-// not scaled aside and copied.
+// not scaled aside and copied.  Only where the rows stay, though: without a
+// place for the next row, out is used once and kept rows stay in the
+// scaler's own room.
+void scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next)
+{
+    if (j == 0)
+        s.row_of[0] = s.row_of[1] = -1;
+    int a = s.y.from[j];
+    uint32_t w = s.y.weight[j];
+    if (w) {
+        bool next_repeats = next && j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
+        const uint32_t *p = scaled_row(s, src, a, NULL);
+        mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? next : NULL), w, out, s.dw);
+        return;
+    }
+    const uint32_t *p = scaled_row(s, src, a, next ? out : NULL);
+    if (p != out)
+        memcpy(out, p, s.dw * sizeof *out);
+}
+
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 {
-    s.row_of[0] = s.row_of[1] = -1;
-    for (int j = 0; j < s.dh; j++, dst += pitch) {
-        int a = s.y.from[j];
-        uint32_t w = s.y.weight[j];
-        if (w) {
-            bool next_repeats = j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
-            const uint32_t *p = scaled_row(s, src, a, NULL);
-            mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? dst + pitch : NULL), w, dst, s.dw);
-            continue;
-        }
-        const uint32_t *p = scaled_row(s, src, a, dst);
-        if (p != dst)
-            memcpy(dst, p, s.dw * sizeof *dst);
+    for (int j = 0; j < s.dh; j++, dst += pitch)
+        scale_row(s, src, j, dst, j + 1 < s.dh ? dst + pitch : NULL);
+}
+
+// One colour field of mask m, from the 8-bit channel at bit `from` of the
+// source pixel: the terms that move the channel's top bit onto the bit
+// each fills, and keep what they fill.
+static void set_term(pixel_format &f, int t, int from, int to, uint32_t m)
+{
+    int move = from - to;
+    f.down[t] = std::max(move, 0);
+    f.up[t] = std::max(-move, 0);
+    f.mask[t] = m;
+}
+
+static bool set_field(pixel_format &f, int t, unsigned long m, int from, int bits, unsigned long &used)
+{
+    if (m == 0 || m >> bits || (m & used))
+        return false;
+    int low = __builtin_ctzl(m), width = __builtin_popcountl(m);
+    if ((m >> low) + 1 != 1ul << width || width > 16)
+        return false;   // not one run of bits
+    used |= m;
+    int top = low + width - 1;
+    set_term(f, t, from + 7, top, uint32_t(m));
+    set_term(f, t + 1, from + 7, top - 8, 0);
+    if (width > 8) {
+        unsigned long below = ((1ul << (width - 8)) - 1) << low;
+        f.mask[t] = uint32_t(m & ~below);
+        f.mask[t + 1] = uint32_t(below);
     }
+    return true;
+}
+
+bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, unsigned long green,
+                      unsigned long blue, bool msb_first)
+{
+    if (bits_per_pixel != 16 && bits_per_pixel != 32)
+        return false;
+    f.bytes = bits_per_pixel / 8;
+    const uint16_t one = 1;
+    bool processor_msb = *reinterpret_cast<const unsigned char *>(&one) == 0;
+    f.swap = msb_first != processor_msb;
+    unsigned long used = 0;
+    return set_field(f, 0, red, _rgb_r_shift_32, bits_per_pixel, used) &&
+           set_field(f, 2, green, _rgb_g_shift_32, bits_per_pixel, used) &&
+           set_field(f, 4, blue, _rgb_b_shift_32, bits_per_pixel, used);
+}
+
+static inline uint32_t to_desktop(const pixel_format &f, uint32_t c)
+{
+    uint32_t v = 0;
+    for (int t = 0; t < 6; t++)
+        v |= (c >> f.down[t] << f.up[t]) & f.mask[t];
+    return v;
+}
+
+// The loops also compiled per size and byte order, so each runs without a
+// test per pixel.
+template <typename pixel, bool swap>
+static void store_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n)
+{
+    for (int i = 0; i < n; i++) {
+        pixel v = pixel(to_desktop(f, in[i]));
+        if (swap)
+            v = sizeof v == 2 ? pixel(__builtin_bswap16(uint16_t(v))) : pixel(__builtin_bswap32(uint32_t(v)));
+        memcpy(out + i * sizeof v, &v, sizeof v);
+    }
+}
+
+void convert_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n)
+{
+    if (f.bytes == 2 && f.swap)
+        store_row<uint16_t, true>(f, in, out, n);
+    else if (f.bytes == 2)
+        store_row<uint16_t, false>(f, in, out, n);
+    else if (f.swap)
+        store_row<uint32_t, true>(f, in, out, n);
+    else
+        store_row<uint32_t, false>(f, in, out, n);
 }
 
 int to_picture(int pos, int start, int size, int full)
@@ -179,7 +264,9 @@ static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
 static bool put_pending;           // the server may still be reading image
 static bool direct;                // the scaler writes image's pixels as they are
-static std::vector<uint32_t> staged;   // else the scaled picture, converted after
+static bool packed;                // else each scaled row is stored in `format`
+static pixel_format format;
+static std::vector<uint32_t> staged;   // that row; on other visuals the whole picture
 
 static Display *dpy() { return _xwin.display; }
 
@@ -378,10 +465,13 @@ static void make_image(int w, int h)
         image = plain_image(w, h);
     put_pending = false;
     direct = takes_our_pixels(image);
-    staged.assign(direct ? 0 : size_t(w) * h, 0);
+    packed = !direct && _xwin.visual_is_truecolor &&
+             set_pixel_format(format, image->bits_per_pixel, image->red_mask, image->green_mask, image->blue_mask,
+                              image->byte_order == MSBFirst);
+    staged.assign(direct ? 0 : packed ? w : size_t(w) * h, 0);
 }
 
-// A desktop of fewer colours, or of other pixels, takes each pixel through
+// A desktop of pixels no shifts make (a palette), takes each pixel through
 // the tables Allegro's driver made for its own screen: slow, and rare.
 static unsigned long desktop_pixel(uint32_t c)
 {
@@ -395,6 +485,15 @@ static void scale_into_image(BITMAP *src)
 {
     if (direct) {
         scale(scaling, src, reinterpret_cast<uint32_t *>(image->data), image->bytes_per_line / 4);
+        return;
+    }
+    if (packed) {
+        // Row by row, each stored while it is still in the cache.
+        unsigned char *out = reinterpret_cast<unsigned char *>(image->data);
+        for (int y = 0; y < shown.h; y++, out += image->bytes_per_line) {
+            scale_row(scaling, src, y, staged.data(), NULL);
+            convert_row(format, staged.data(), out, shown.w);
+        }
         return;
     }
     scale(scaling, src, staged.data(), shown.w);

@@ -50,6 +50,32 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh);
 // pixels from one row to the next.
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch);
 
+// Target row j of that scale into out, rows taken from 0 up.  next is where
+// row j + 1 will be written and out stays as written, or NULL: then out may
+// be used again for the next row.
+void scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next);
+
+// A desktop's TrueColor pixels of 2 or 4 bytes, made from Allegro's 32-bit
+// ones with shifts and masks: each colour field is the top bits of its
+// 8-bit channel, or, wider than 8 bits, the channel and then its own top
+// bits again (so full white stays full).  A field wider than 8 bits takes
+// two terms, others one; unused terms have mask 0.
+struct pixel_format {
+    int bytes;   // a pixel
+    bool swap;   // stored in the byte order other than the processor's
+    int down[6], up[6];
+    uint32_t mask[6];
+};
+
+// The format of pixels of that many bits with those masks and byte order;
+// false where they are not such pixels (other sizes, masks that are empty,
+// broken, overlapping or wider than 16 bits).
+bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, unsigned long green,
+                      unsigned long blue, bool msb_first);
+
+// n of Allegro's 32-bit pixels as the desktop's, stored from out on.
+void convert_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n);
+
 // A pointer position on one axis of the window to the picture's: inside
 // the picture's span [start, start + size) from 0 to full - 1, before it
 // -1, after it full, where no menu item lies.
