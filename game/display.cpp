@@ -439,6 +439,24 @@ static XImage *shared_image(int w, int h)
     return img;
 }
 
+// Allegro's X driver keeps its screen bitmap, which the game never shows,
+// in a segment open to every local user, and removes it only at a clean
+// exit: made the game's alone and marked to go once both sides let go (the
+// server has attached it by the time the mode is set).
+static void seal_allegro_segment()
+{
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+    if (!_xwin.use_shm)
+        return;
+    shmid_ds d;
+    if (shmctl(_xwin.shminfo.shmid, IPC_STAT, &d) == 0) {
+        d.shm_perm.mode = 0600;
+        shmctl(_xwin.shminfo.shmid, IPC_SET, &d);
+    }
+    shmctl(_xwin.shminfo.shmid, IPC_RMID, NULL);
+#endif
+}
+
 static XImage *plain_image(int w, int h)
 {
     XImage *img = XCreateImage(dpy(), _xwin.visual, _xwin.window_depth, ZPixmap, 0, NULL, w, h, 32, 0);
@@ -619,6 +637,7 @@ bool start_display()
         snprintf(why, sizeof why, "gets no window (%s)", allegro_error);
         return refuse(why);
     }
+    seal_allegro_segment();
     lock_x();
     place_window(m);
     _xwin_input_handler = read_events;
@@ -670,19 +689,20 @@ void present()
     bool fresh = resized;
     if (fresh)
         fit_window();
-    // The server reads the shared image while it copies it: the next
-    // frame waits for the last one to be taken.
-    if (put_pending)
-        XSync(dpy(), False);
-    put_pending = false;
     unlock_x();
     // A picture unchanged since it was last shown (a still menu) costs
     // neither side anything.
     if (!fresh && same_picture(mb, last))
         return;
     blit(mb, last, 0, 0, 0, 0, picture_w, picture_h);
-    scale_into_image(last);
+    // Expose repaints from the input thread with the lock held, so it puts
+    // the last whole picture or this one, never one half scaled.  The
+    // server reads the shared image while it copies it: the next picture
+    // waits for the last one, or a repaint, to be taken.
     lock_x();
+    if (put_pending)
+        XSync(dpy(), False);
+    scale_into_image(last);
     put_image();
     unlock_x();
 }
