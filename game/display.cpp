@@ -12,6 +12,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,6 +258,7 @@ static bool windowed;
 static area shown;                 // the picture's rectangle in the window
 static int window_w, window_h;     // as the picture was last fitted to it
 static bool resized;               // the window may have changed since
+static std::atomic<unsigned> changes;   // presents and sizes, for display_changes
 static scaler scaling;
 static BITMAP *last;               // mb as last presented
 static XImage *image;              // the picture's rectangle, scaled
@@ -545,8 +547,10 @@ static void redraw(int, int, int, int)
 // present fits the picture to it.
 static void note_size(const XConfigureEvent &e)
 {
-    if (e.window == _xwin.wm_window)
+    if (e.window == _xwin.wm_window) {
         resized = true;
+        changes++;
+    }
 }
 
 static void to_picture(int &x, int &y)
@@ -679,8 +683,11 @@ static void fit_window()
     XClearWindow(dpy(), _xwin.window);
 }
 
+unsigned display_changes() { return changes; }
+
 void present()
 {
+    changes++;
     if (!started) {
         blit(mb, screen, 0, 0, 0, 0, picture_w, picture_h);
         return;

@@ -88,4 +88,8 @@ bool start_display();
 // the screen bitmap as it is.
 void present();
 
+// Counts every present and every change of the window's size: while it
+// stays put, the window shows the picture last presented.
+unsigned display_changes();
+
 #endif
