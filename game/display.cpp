@@ -66,6 +66,7 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
         s.row_of[i] = -1;
     }
     s.row.assign(sw + 1, 0);
+    s.target.assign(dw, 0);
     s.pairs.assign(2 * size_t(dw), 0);
 }
 
@@ -141,27 +142,27 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
 // not scaled aside and copied.  Only where the rows stay, though: without a
 // place for the next row, out is used once and kept rows stay in the
 // scaler's own room.
-void scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next)
+const uint32_t *scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next)
 {
     if (j == 0)
         s.row_of[0] = s.row_of[1] = -1;
     int a = s.y.from[j];
     uint32_t w = s.y.weight[j];
-    if (w) {
-        bool next_repeats = next && j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
-        const uint32_t *p = scaled_row(s, src, a, NULL);
-        mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? next : NULL), w, out, s.dw);
-        return;
-    }
-    const uint32_t *p = scaled_row(s, src, a, next ? out : NULL);
-    if (p != out)
-        memcpy(out, p, s.dw * sizeof *out);
+    if (!w)
+        return scaled_row(s, src, a, next ? out : NULL);
+    bool next_repeats = next && j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
+    const uint32_t *p = scaled_row(s, src, a, NULL);
+    mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? next : NULL), w, out, s.dw);
+    return out;
 }
 
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 {
-    for (int j = 0; j < s.dh; j++, dst += pitch)
-        scale_row(s, src, j, dst, j + 1 < s.dh ? dst + pitch : NULL);
+    for (int j = 0; j < s.dh; j++, dst += pitch) {
+        const uint32_t *p = scale_row(s, src, j, dst, j + 1 < s.dh ? dst + pitch : NULL);
+        if (p != dst)
+            memcpy(dst, p, s.dw * sizeof *dst);
+    }
 }
 
 // One colour field of mask m, from the 8-bit channel at bit `from` of the
@@ -209,24 +210,26 @@ bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, un
            set_field(f, 4, blue, _rgb_b_shift_32, bits_per_pixel, used);
 }
 
-static inline uint32_t to_desktop(const pixel_format &f, uint32_t c)
-{
-    uint32_t v = 0;
-    for (int t = 0; t < 6; t++)
-        v |= (c >> f.down[t] << f.up[t]) & f.mask[t];
-    return v;
-}
-
 // The loops also compiled per size and byte order, so each runs without a
-// test per pixel.
+// test per pixel; the terms are taken out of f first, as a store through
+// out could change f for all the compiler knows, which would keep the
+// loop from being vectorised.
 template <typename pixel, bool swap>
-static void store_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n)
+wide_vectors static void store_row(const pixel_format &f, const uint32_t *__restrict in, unsigned char *out, int n)
 {
+    int down[6], up[6];
+    uint32_t mask[6];
+    std::copy(f.down, f.down + 6, down);
+    std::copy(f.up, f.up + 6, up);
+    std::copy(f.mask, f.mask + 6, mask);
+    pixel *__restrict o = reinterpret_cast<pixel *>(out);
     for (int i = 0; i < n; i++) {
-        pixel v = pixel(to_desktop(f, in[i]));
+        uint32_t c = in[i], v = 0;
+        for (int t = 0; t < 6; t++)
+            v |= (c >> down[t] << up[t]) & mask[t];
         if (swap)
-            v = sizeof v == 2 ? pixel(__builtin_bswap16(uint16_t(v))) : pixel(__builtin_bswap32(uint32_t(v)));
-        memcpy(out + i * sizeof v, &v, sizeof v);
+            v = sizeof(pixel) == 2 ? __builtin_bswap16(uint16_t(v)) : __builtin_bswap32(v);
+        o[i] = pixel(v);
     }
 }
 
@@ -240,6 +243,18 @@ void convert_row(const pixel_format &f, const uint32_t *in, unsigned char *out, 
         store_row<uint32_t, true>(f, in, out, n);
     else
         store_row<uint32_t, false>(f, in, out, n);
+}
+
+// Each row packed while it is still in the cache; a row that shows the
+// same source row as the one above, unmixed, is that row's copy.
+void scale_packed(scaler &s, BITMAP *src, const pixel_format &f, unsigned char *dst, int pitch)
+{
+    for (int j = 0; j < s.dh; j++, dst += pitch) {
+        if (j && !s.y.weight[j] && !s.y.weight[j - 1] && s.y.from[j] == s.y.from[j - 1])
+            memcpy(dst, dst - pitch, size_t(s.dw) * f.bytes);
+        else
+            convert_row(f, scale_row(s, src, j, s.target.data(), NULL), dst, s.dw);
+    }
 }
 
 int to_picture(int pos, int start, int size, int full)
@@ -266,9 +281,9 @@ static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
 static bool put_pending;           // the server may still be reading image
 static bool direct;                // the scaler writes image's pixels as they are
-static bool packed;                // else each scaled row is stored in `format`
+static bool packed;                // else its pixels are packed in `format`
 static pixel_format format;
-static std::vector<uint32_t> staged;   // that row; on other visuals the whole picture
+static std::vector<uint32_t> staged;   // else the scaled picture, converted after
 
 static Display *dpy() { return _xwin.display; }
 
@@ -488,7 +503,7 @@ static void make_image(int w, int h)
     packed = !direct && _xwin.visual_is_truecolor &&
              set_pixel_format(format, image->bits_per_pixel, image->red_mask, image->green_mask, image->blue_mask,
                               image->byte_order == MSBFirst);
-    staged.assign(direct ? 0 : packed ? w : size_t(w) * h, 0);
+    staged.assign(direct || packed ? 0 : size_t(w) * h, 0);
 }
 
 // A desktop of pixels no shifts make (a palette), takes each pixel through
@@ -508,12 +523,7 @@ static void scale_into_image(BITMAP *src)
         return;
     }
     if (packed) {
-        // Row by row, each stored while it is still in the cache.
-        unsigned char *out = reinterpret_cast<unsigned char *>(image->data);
-        for (int y = 0; y < shown.h; y++, out += image->bytes_per_line) {
-            scale_row(scaling, src, y, staged.data(), NULL);
-            convert_row(format, staged.data(), out, shown.w);
-        }
+        scale_packed(scaling, src, format, reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line);
         return;
     }
     scale(scaling, src, staged.data(), shown.w);

@@ -240,23 +240,30 @@ TEST(DisplayTest, OnlyWholeFieldsOfTwoOrFourBytesArePacked)
     }
 }
 
-// Row by row, with one row of room, the scale is the whole picture's.
-TEST_F(PictureTest, RowByRowIsTheWholeScale)
+// Packed row by row, with one row of room and rows repeated by copying,
+// the scale is the whole picture's scale, packed.
+TEST_F(PictureTest, PackedScaleIsTheWholeScalePacked)
 {
     BITMAP *src = create_bitmap(picture_w, picture_h);
     for (int y = 0; y < picture_h; y++)
         for (int x = 0; x < picture_w; x++)
             putpixel(src, x, y, rgb(x * 5 % 256, y * 11 % 256, (x + y) & 255));
+    pixel_format f;
+    ASSERT_TRUE(set_pixel_format(f, 16, 0xf800, 0x07e0, 0x001f, false));
     for (auto sz : {std::pair<int, int>{1440, 1080}, {960, 720}, {2048, 1536}, {1024, 768}, {2880, 2160}}) {
         scaler s;
         set_scaler(s, picture_w, picture_h, sz.first, sz.second);
-        std::vector<uint32_t> whole(size_t(sz.first) * sz.second), row(sz.first);
+        std::vector<uint32_t> whole(size_t(sz.first) * sz.second);
         scale(s, src, whole.data(), sz.first);
-        for (int j = 0; j < sz.second; j++) {
-            scale_row(s, src, j, row.data(), NULL);
-            ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.begin() + size_t(j) * sz.first))
+        int pitch = sz.first * 2 + 6;
+        std::vector<unsigned char> want(size_t(pitch) * sz.second, 0x5a), got(want);
+        for (int j = 0; j < sz.second; j++)
+            convert_row(f, whole.data() + size_t(j) * sz.first, want.data() + size_t(j) * pitch, sz.first);
+        scale_packed(s, src, f, got.data(), pitch);
+        for (int j = 0; j < sz.second; j++)
+            ASSERT_TRUE(std::equal(got.begin() + size_t(j) * pitch, got.begin() + size_t(j + 1) * pitch,
+                                   want.begin() + size_t(j) * pitch))
                 << sz.first << " x " << sz.second << ", row " << j;
-        }
     }
     destroy_bitmap(src);
 }
