@@ -166,16 +166,8 @@ void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 }
 
 // One colour field of mask m, from the 8-bit channel at bit `from` of the
-// source pixel: the terms that move the channel's top bit onto the bit
-// each fills, and keep what they fill.
-static void set_term(pixel_format &f, int t, int from, int to, uint32_t m)
-{
-    int move = from - to;
-    f.down[t] = std::max(move, 0);
-    f.up[t] = std::max(-move, 0);
-    f.mask[t] = m;
-}
-
+// source pixel: the shifts that move the channel's top bit onto the
+// field's, and the bits the channel fills.
 static bool set_field(pixel_format &f, int t, unsigned long m, int from, int bits, unsigned long &used)
 {
     if (m == 0 || m >> bits || (m & used))
@@ -184,14 +176,12 @@ static bool set_field(pixel_format &f, int t, unsigned long m, int from, int bit
     if ((m >> low) + 1 != 1ul << width || width > 16)
         return false;   // not one run of bits
     used |= m;
-    int top = low + width - 1;
-    set_term(f, t, from + 7, top, uint32_t(m));
-    set_term(f, t + 1, from + 7, top - 8, 0);
-    if (width > 8) {
-        unsigned long below = ((1ul << (width - 8)) - 1) << low;
-        f.mask[t] = uint32_t(m & ~below);
-        f.mask[t + 1] = uint32_t(below);
-    }
+    int move = from + 7 - (low + width - 1);
+    f.down[t] = std::max(move, 0);
+    f.up[t] = std::max(-move, 0);
+    unsigned long below = width > 8 ? ((1ul << (width - 8)) - 1) << low : 0;
+    f.mask[t] = uint32_t(m & ~below);
+    f.fill |= uint32_t(below);
     return true;
 }
 
@@ -204,29 +194,31 @@ bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, un
     const uint16_t one = 1;
     bool processor_msb = *reinterpret_cast<const unsigned char *>(&one) == 0;
     f.swap = msb_first != processor_msb;
+    f.fill = 0;
     unsigned long used = 0;
     return set_field(f, 0, red, _rgb_r_shift_32, bits_per_pixel, used) &&
-           set_field(f, 2, green, _rgb_g_shift_32, bits_per_pixel, used) &&
-           set_field(f, 4, blue, _rgb_b_shift_32, bits_per_pixel, used);
+           set_field(f, 1, green, _rgb_g_shift_32, bits_per_pixel, used) &&
+           set_field(f, 2, blue, _rgb_b_shift_32, bits_per_pixel, used);
 }
 
 // The loops also compiled per size and byte order, so each runs without a
-// test per pixel; the terms are taken out of f first, as a store through
-// out could change f for all the compiler knows, which would keep the
-// loop from being vectorised.
+// test per pixel; the shifts and masks are taken out of f first, as a
+// store through out could change f for all the compiler knows, which would
+// keep the loop from being vectorised.
 template <typename pixel, bool swap>
 wide_vectors static void store_row(const pixel_format &f, const uint32_t *__restrict in, unsigned char *out, int n)
 {
-    int down[6], up[6];
-    uint32_t mask[6];
-    std::copy(f.down, f.down + 6, down);
-    std::copy(f.up, f.up + 6, up);
-    std::copy(f.mask, f.mask + 6, mask);
+    int down[3], up[3];
+    uint32_t mask[3], fill = f.fill;
+    std::copy(f.down, f.down + 3, down);
+    std::copy(f.up, f.up + 3, up);
+    std::copy(f.mask, f.mask + 3, mask);
     pixel *__restrict o = reinterpret_cast<pixel *>(out);
     for (int i = 0; i < n; i++) {
         uint32_t c = in[i], v = 0;
-        for (int t = 0; t < 6; t++)
+        for (int t = 0; t < 3; t++)
             v |= (c >> down[t] << up[t]) & mask[t];
+        v |= (v >> 8) & fill;
         if (swap)
             v = sizeof(pixel) == 2 ? __builtin_bswap16(uint16_t(v)) : __builtin_bswap32(v);
         o[i] = pixel(v);

@@ -58,15 +58,15 @@ void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch);
 const uint32_t *scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next);
 
 // A desktop's TrueColor pixels of 2 or 4 bytes, made from Allegro's 32-bit
-// ones with shifts and masks: each colour field is the top bits of its
-// 8-bit channel, or, wider than 8 bits, the channel and then its own top
-// bits again (so full white stays full).  A field wider than 8 bits takes
-// two terms, others one; unused terms have mask 0.
+// ones with shifts and masks: each colour field (red, green, blue) is the
+// top bits of its 8-bit channel, or, wider than 8 bits, the channel and
+// then its own top bits again (so full white stays full): those low bits,
+// `fill`, are the pixel's bits 8 places up.
 struct pixel_format {
     int bytes;   // a pixel
     bool swap;   // stored in the byte order other than the processor's
-    int down[6], up[6];
-    uint32_t mask[6];
+    int down[3], up[3];
+    uint32_t mask[3], fill;
 };
 
 // The format of pixels of that many bits with those masks and byte order;
