@@ -12,6 +12,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,7 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
         s.row_of[i] = -1;
     }
     s.row.assign(sw + 1, 0);
+    s.target.assign(dw, 0);
     s.pairs.assign(2 * size_t(dw), 0);
 }
 
@@ -137,22 +139,113 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
 // A target row that repeats a source row is where that row is scaled
 // across, when it is the first to need it or the next after a mixed row
 // that does: most of the rows a whole factor repeats are then written once,
-// not scaled aside and copied.
+// not scaled aside and copied.  Only where the rows stay, though: without a
+// place for the next row, out is used once and kept rows stay in the
+// scaler's own room.
+const uint32_t *scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next)
+{
+    if (j == 0)
+        s.row_of[0] = s.row_of[1] = -1;
+    int a = s.y.from[j];
+    uint32_t w = s.y.weight[j];
+    if (!w)
+        return scaled_row(s, src, a, next ? out : NULL);
+    bool next_repeats = next && j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
+    const uint32_t *p = scaled_row(s, src, a, NULL);
+    mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? next : NULL), w, out, s.dw);
+    return out;
+}
+
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 {
-    s.row_of[0] = s.row_of[1] = -1;
     for (int j = 0; j < s.dh; j++, dst += pitch) {
-        int a = s.y.from[j];
-        uint32_t w = s.y.weight[j];
-        if (w) {
-            bool next_repeats = j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
-            const uint32_t *p = scaled_row(s, src, a, NULL);
-            mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? dst + pitch : NULL), w, dst, s.dw);
-            continue;
-        }
-        const uint32_t *p = scaled_row(s, src, a, dst);
+        const uint32_t *p = scale_row(s, src, j, dst, j + 1 < s.dh ? dst + pitch : NULL);
         if (p != dst)
             memcpy(dst, p, s.dw * sizeof *dst);
+    }
+}
+
+// One colour field of mask m, from the 8-bit channel at bit `from` of the
+// source pixel: the shifts that move the channel's top bit onto the
+// field's, and the bits the channel fills.
+static bool set_field(pixel_format &f, int t, unsigned long m, int from, int bits, unsigned long &used)
+{
+    if (m == 0 || m >> bits || (m & used))
+        return false;
+    int low = __builtin_ctzl(m), width = __builtin_popcountl(m);
+    if ((m >> low) + 1 != 1ul << width || width > 16)
+        return false;   // not one run of bits
+    used |= m;
+    int move = from + 7 - (low + width - 1);
+    f.down[t] = std::max(move, 0);
+    f.up[t] = std::max(-move, 0);
+    unsigned long below = width > 8 ? ((1ul << (width - 8)) - 1) << low : 0;
+    f.mask[t] = uint32_t(m & ~below);
+    f.fill |= uint32_t(below);
+    return true;
+}
+
+bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, unsigned long green,
+                      unsigned long blue, bool msb_first)
+{
+    if (bits_per_pixel != 16 && bits_per_pixel != 32)
+        return false;
+    f.bytes = bits_per_pixel / 8;
+    const uint16_t one = 1;
+    bool processor_msb = *reinterpret_cast<const unsigned char *>(&one) == 0;
+    f.swap = msb_first != processor_msb;
+    f.fill = 0;
+    unsigned long used = 0;
+    return set_field(f, 0, red, _rgb_r_shift_32, bits_per_pixel, used) &&
+           set_field(f, 1, green, _rgb_g_shift_32, bits_per_pixel, used) &&
+           set_field(f, 2, blue, _rgb_b_shift_32, bits_per_pixel, used);
+}
+
+// The loops also compiled per size and byte order, so each runs without a
+// test per pixel; the shifts and masks are taken out of f first, as a
+// store through out could change f for all the compiler knows, which would
+// keep the loop from being vectorised.
+template <typename pixel, bool swap>
+wide_vectors static void store_row(const pixel_format &f, const uint32_t *__restrict in, unsigned char *out, int n)
+{
+    int down[3], up[3];
+    uint32_t mask[3], fill = f.fill;
+    std::copy(f.down, f.down + 3, down);
+    std::copy(f.up, f.up + 3, up);
+    std::copy(f.mask, f.mask + 3, mask);
+    pixel *__restrict o = reinterpret_cast<pixel *>(out);
+    for (int i = 0; i < n; i++) {
+        uint32_t c = in[i], v = 0;
+        for (int t = 0; t < 3; t++)
+            v |= (c >> down[t] << up[t]) & mask[t];
+        v |= (v >> 8) & fill;
+        if (swap)
+            v = sizeof(pixel) == 2 ? __builtin_bswap16(uint16_t(v)) : __builtin_bswap32(v);
+        o[i] = pixel(v);
+    }
+}
+
+void convert_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n)
+{
+    if (f.bytes == 2 && f.swap)
+        store_row<uint16_t, true>(f, in, out, n);
+    else if (f.bytes == 2)
+        store_row<uint16_t, false>(f, in, out, n);
+    else if (f.swap)
+        store_row<uint32_t, true>(f, in, out, n);
+    else
+        store_row<uint32_t, false>(f, in, out, n);
+}
+
+// Each row packed while it is still in the cache; a row that shows the
+// same source row as the one above, unmixed, is that row's copy.
+void scale_packed(scaler &s, BITMAP *src, const pixel_format &f, unsigned char *dst, int pitch)
+{
+    for (int j = 0; j < s.dh; j++, dst += pitch) {
+        if (j && !s.y.weight[j] && !s.y.weight[j - 1] && s.y.from[j] == s.y.from[j - 1])
+            memcpy(dst, dst - pitch, size_t(s.dw) * f.bytes);
+        else
+            convert_row(f, scale_row(s, src, j, s.target.data(), NULL), dst, s.dw);
     }
 }
 
@@ -172,6 +265,7 @@ static bool windowed;
 static area shown;                 // the picture's rectangle in the window
 static int window_w, window_h;     // as the picture was last fitted to it
 static bool resized;               // the window may have changed since
+static std::atomic<unsigned> changes;   // presents and sizes, for display_changes
 static scaler scaling;
 static BITMAP *last;               // mb as last presented
 static XImage *image;              // the picture's rectangle, scaled
@@ -179,6 +273,8 @@ static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
 static bool put_pending;           // the server may still be reading image
 static bool direct;                // the scaler writes image's pixels as they are
+static bool packed;                // else its pixels are packed in `format`
+static pixel_format format;
 static std::vector<uint32_t> staged;   // else the scaled picture, converted after
 
 static Display *dpy() { return _xwin.display; }
@@ -352,6 +448,24 @@ static XImage *shared_image(int w, int h)
     return img;
 }
 
+// Allegro's X driver keeps its screen bitmap, which the game never shows,
+// in a segment open to every local user, and removes it only at a clean
+// exit: made the game's alone and marked to go once both sides let go (the
+// server has attached it by the time the mode is set).
+static void seal_allegro_segment()
+{
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+    if (!_xwin.use_shm)
+        return;
+    shmid_ds d;
+    if (shmctl(_xwin.shminfo.shmid, IPC_STAT, &d) == 0) {
+        d.shm_perm.mode = 0600;
+        shmctl(_xwin.shminfo.shmid, IPC_SET, &d);
+    }
+    shmctl(_xwin.shminfo.shmid, IPC_RMID, NULL);
+#endif
+}
+
 static XImage *plain_image(int w, int h)
 {
     XImage *img = XCreateImage(dpy(), _xwin.visual, _xwin.window_depth, ZPixmap, 0, NULL, w, h, 32, 0);
@@ -378,10 +492,13 @@ static void make_image(int w, int h)
         image = plain_image(w, h);
     put_pending = false;
     direct = takes_our_pixels(image);
-    staged.assign(direct ? 0 : size_t(w) * h, 0);
+    packed = !direct && _xwin.visual_is_truecolor &&
+             set_pixel_format(format, image->bits_per_pixel, image->red_mask, image->green_mask, image->blue_mask,
+                              image->byte_order == MSBFirst);
+    staged.assign(direct || packed ? 0 : size_t(w) * h, 0);
 }
 
-// A desktop of fewer colours, or of other pixels, takes each pixel through
+// A desktop of pixels no shifts make (a palette), takes each pixel through
 // the tables Allegro's driver made for its own screen: slow, and rare.
 static unsigned long desktop_pixel(uint32_t c)
 {
@@ -395,6 +512,10 @@ static void scale_into_image(BITMAP *src)
 {
     if (direct) {
         scale(scaling, src, reinterpret_cast<uint32_t *>(image->data), image->bytes_per_line / 4);
+        return;
+    }
+    if (packed) {
+        scale_packed(scaling, src, format, reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line);
         return;
     }
     scale(scaling, src, staged.data(), shown.w);
@@ -428,8 +549,10 @@ static void redraw(int, int, int, int)
 // present fits the picture to it.
 static void note_size(const XConfigureEvent &e)
 {
-    if (e.window == _xwin.wm_window)
+    if (e.window == _xwin.wm_window) {
         resized = true;
+        changes++;
+    }
 }
 
 static void to_picture(int &x, int &y)
@@ -520,6 +643,7 @@ bool start_display()
         snprintf(why, sizeof why, "gets no window (%s)", allegro_error);
         return refuse(why);
     }
+    seal_allegro_segment();
     lock_x();
     place_window(m);
     _xwin_input_handler = read_events;
@@ -561,8 +685,11 @@ static void fit_window()
     XClearWindow(dpy(), _xwin.window);
 }
 
+unsigned display_changes() { return changes; }
+
 void present()
 {
+    changes++;
     if (!started) {
         blit(mb, screen, 0, 0, 0, 0, picture_w, picture_h);
         return;
@@ -571,19 +698,20 @@ void present()
     bool fresh = resized;
     if (fresh)
         fit_window();
-    // The server reads the shared image while it copies it: the next
-    // frame waits for the last one to be taken.
-    if (put_pending)
-        XSync(dpy(), False);
-    put_pending = false;
     unlock_x();
     // A picture unchanged since it was last shown (a still menu) costs
     // neither side anything.
     if (!fresh && same_picture(mb, last))
         return;
     blit(mb, last, 0, 0, 0, 0, picture_w, picture_h);
-    scale_into_image(last);
+    // Expose repaints from the input thread with the lock held, so it puts
+    // the last whole picture or this one, never one half scaled.  The
+    // server reads the shared image while it copies it: the next picture
+    // waits for the last one, or a repaint, to be taken.
     lock_x();
+    if (put_pending)
+        XSync(dpy(), False);
+    scale_into_image(last);
     put_image();
     unlock_x();
 }
