@@ -199,6 +199,17 @@ full() {
     echo "ok: $name: full screen on the monitor at +$MX+0 over the panel; the panel and windows back after"
 }
 
+# The picture's rectangle in a player's window shows what the game showed
+# full screen.
+window_shows() {
+    shot "$1"
+    convert "$SHOTS/$1.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage -filter box -resize 256x192! "$OUT/w.png"
+    convert "$WORK/ref_$2.png" -crop 1440x1080+240+0 +repage -filter box -resize 256x192! "$OUT/r.png"
+    local d
+    d=$(distance "$OUT/w.png" "$OUT/r.png")
+    near "$d" 0.03 || fail "$1: the player's window does not show the $2 picture (distance $d)"
+}
+
 # A player's window: framed, and it takes the size it is given; the
 # picture follows it.
 windowed() {
@@ -228,13 +239,11 @@ windowed() {
     place "$x" "$y" "$ww" "$wh"
     xdotool mousemove $(at 1000 740)
     sleep 1
-    shot "${name}_window"
-    convert "$SHOTS/${name}_window.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage -filter box -resize 256x192! "$OUT/w.png"
-    convert "$WORK/ref_main.png" -crop 1440x1080+240+0 +repage -filter box -resize 256x192! "$OUT/r.png"
-    local d
-    d=$(distance "$OUT/w.png" "$OUT/r.png")
-    near "$d" 0.03 || fail "$name: the player's window does not show the picture (distance $d)"
+    window_shows "${name}_main" main
     press $(at 211 620)
+    xdotool mousemove $(at 1000 740)
+    sleep 0.5
+    window_shows "${name}_modes" modes
     press $(at 707 620)
     wait_game 100
     expect_exit_line
