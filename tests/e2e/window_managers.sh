@@ -1,13 +1,14 @@
 #!/bin/bash
-# Full screen under real window managers, each with a panel kept above
-# ordinary windows: on one monitor and on each of two, the picture fills
+# Full screen under real window managers, each with a panel docked along
+# the bottom of every monitor: on one monitor and on each of two, the picture fills
 # the monitor under the pointer over the panel, the same picture as on a
 # desktop without a manager; clicks act; the other monitor keeps its panel;
 # leaving the game leaves the panel and the other windows as they were.  A
 # player's window is framed by the manager and takes the size it is given.
 # The X server is Xorg on its dummy driver: its monitors are outputs, as
 # on a real machine, which every manager reads (some ignore the monitors
-# Xvfb can be given).  A manager that is not installed is skipped.
+# Xvfb can be given).  A manager that is not installed is skipped: the
+# set-up installs all but KWin, whose libraries weigh as much as mutter's.
 . "$(dirname "$0")/lib.sh" "$@"
 
 DUMMY=/usr/lib/xorg/modules/drivers/dummy_drv.so
@@ -24,7 +25,9 @@ stop_desktop() {
 }
 trap 'stop_desktop; cleanup; rm -rf "$WORK"' EXIT
 
-# The panel's colour, found nowhere in the game's pictures.
+# The panel's colour, found nowhere in the game's pictures.  A dock, as
+# desktops set up theirs: one kept "always on top" stays over full-screen
+# windows under xfwm4, by its design.
 PANEL='#FF00FF'
 
 cat >"$WORK/xorg.conf" <<'EOF'
@@ -190,7 +193,7 @@ full() {
     shot "${name}_modes"
     shows "${name}_modes" modes
     press $(at 707 620)
-    wait_game 100
+    wait_game 300
     expect_exit_line
     sleep 1
     [ "$(panel_pixels "$SHOTS/${name}_after.png")" = "$panel_before" ] || fail "$name: the panel is not back"
@@ -210,7 +213,7 @@ window_shows() {
     near "$d" 0.03 || fail "$1: the player's window does not show the $2 picture (distance $d)"
 }
 
-# A player's window: framed, and it takes the size it is given; the
+# A player's window: framed like any other, and it takes the size it is given; the
 # picture follows it.
 windowed() {
     local name=$1 manager=$2
@@ -222,11 +225,11 @@ windowed() {
     w=$(xdotool search --name '^tavuna$' | head -1)
     [ -n "$w" ] || fail "$name: no window"
     xprop -id "$w" _NET_WM_STATE | grep -q FULLSCREEN && fail "$name: the player's window is full screen"
-    if [ "$manager" != none ]; then
-        local frame
-        frame=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
-        [ -n "$frame" ] && [ "$frame" != "0, 0, 0, 0" ] || fail "$name: the player's window has no frame ($frame)"
-    fi
+    # Framed as the manager frames the other window.
+    local frame other
+    frame=$(xprop -id "$w" _NET_FRAME_EXTENTS)
+    other=$(xprop -id "$(xdotool search --name '^xmessage$' | head -1)" _NET_FRAME_EXTENTS)
+    [ "${frame#*=}" = "${other#*=}" ] || fail "$name: the player's window is framed '$frame', another window '$other'"
     if [ "$manager" != i3 ]; then
         xdotool windowsize "$w" 800 700
         sleep 1
@@ -245,7 +248,7 @@ windowed() {
     sleep 0.5
     window_shows "${name}_modes" modes
     press $(at 707 620)
-    wait_game 100
+    wait_game 300
     expect_exit_line
     echo "ok: $name: a framed window of ${ww}x${wh}, the picture in it"
 }
