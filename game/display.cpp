@@ -302,8 +302,9 @@ static Window make_stand_in(Window parent)
     return XCreateWindow(dpy(), parent, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &a);
 }
 
-// The atoms of a property of the root, none where it is missing.
-static std::vector<Atom> root_atoms(const char *name, Atom type)
+// The 32-bit items (atoms, windows) of a property of the root, none where
+// it is missing.
+static std::vector<Atom> root_list(const char *name, Atom type)
 {
     std::vector<Atom> out;
     Atom got;
@@ -321,7 +322,7 @@ static std::vector<Atom> root_atoms(const char *name, Atom type)
 
 static bool manager_supports(const char *what)
 {
-    std::vector<Atom> all = root_atoms("_NET_SUPPORTED", XA_ATOM);
+    std::vector<Atom> all = root_list("_NET_SUPPORTED", XA_ATOM);
     return std::find(all.begin(), all.end(), XInternAtom(dpy(), what, False)) != all.end();
 }
 
@@ -353,7 +354,7 @@ static int xinerama_index(const monitor &m)
 // again: it is asked, and told which monitor to fill where it can be.
 static void ask_manager_for_full_screen(const monitor &m)
 {
-    if (root_atoms("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+    if (root_list("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
         return;
     enum { add = 1, from_application = 1 };
     int i = xinerama_index(m);
