@@ -148,21 +148,25 @@ press() { xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.2; xd
 # The monitor shows what the game showed on a desktop without a manager.
 shows() {
     monitor_of "$1" "$MX" "$OUT/$1.png"
-    [ -f "$WORK/ref_$2.png" ] || cp "$OUT/$1.png" "$WORK/ref_$2.png"
+    if [ ! -f "$WORK/ref_$2.png" ]; then
+        cp "$OUT/$1.png" "$WORK/ref_$2.png"
+        [ "$2" = main ] || ! near "$(distance "$WORK/ref_$2.png" "$WORK/ref_main.png")" 0.005 ||
+            fail "$1: the $2 menu looks like the main menu"
+    fi
     local d
     d=$(distance "$OUT/$1.png" "$WORK/ref_$2.png")
     near "$d" 0.01 || fail "$1: not the $2 picture over the whole monitor (distance $d)"
     [ "$(panel_in "$1" "1920x1080+$MX+0")" = 0 ] || fail "$1: the panel shows over the game"
 }
 
-# The game waited for on its monitor: a manager may take a moment to
-# make the window full screen.
+# A picture waited for on the game's monitor: a manager may take a moment
+# to make the window full screen, a busy machine to draw the next menu.
 wait_picture() {
     for _ in $(seq 50); do
         shot "$1"
         monitor_of "$1" "$MX" "$OUT/$1.png"
-        [ -f "$WORK/ref_main.png" ] || { sleep 2; shot "$1"; return 0; }
-        near "$(distance "$OUT/$1.png" "$WORK/ref_main.png")" 0.01 && return 0
+        [ -f "$WORK/ref_$2.png" ] || { sleep 2; shot "$1"; return 0; }
+        near "$(distance "$OUT/$1.png" "$WORK/ref_$2.png")" 0.01 && return 0
         sleep 0.2
     done
 }
@@ -180,7 +184,7 @@ full() {
     xwininfo -root -tree | grep -F '"xmessage"' >"$OUT/others_before"
     start_game
     xdotool mousemove $(at 1000 740)
-    wait_picture "${name}_main"
+    wait_picture "${name}_main" main
     shows "${name}_main" main
     if [ "$monitors" = 2 ]; then
         local other=$((MX ? 0 : 1920))
@@ -189,8 +193,7 @@ full() {
     fi
     press $(at 211 620)
     xdotool mousemove $(at 1000 740)
-    sleep 0.5
-    shot "${name}_modes"
+    wait_picture "${name}_modes" modes
     shows "${name}_modes" modes
     press $(at 707 620)
     wait_game 300
