@@ -206,14 +206,18 @@ full() {
 }
 
 # The picture's rectangle in a player's window shows what the game showed
-# full screen.
+# full screen, once the game has fitted it to the window's new size.
 window_shows() {
-    shot "$1"
-    convert "$SHOTS/$1.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage -filter box -resize 256x192! "$OUT/w.png"
     convert "$WORK/ref_$2.png" -crop 1440x1080+240+0 +repage -filter box -resize 256x192! "$OUT/r.png"
     local d
-    d=$(distance "$OUT/w.png" "$OUT/r.png")
-    near "$d" 0.03 || fail "$1: the player's window does not show the $2 picture (distance $d)"
+    for _ in $(seq 50); do
+        shot "$1"
+        convert "$SHOTS/$1.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage -filter box -resize 256x192! "$OUT/w.png"
+        d=$(distance "$OUT/w.png" "$OUT/r.png")
+        near "$d" 0.03 && return 0
+        sleep 0.2
+    done
+    fail "$1: the player's window does not show the $2 picture (distance $d)"
 }
 
 # A player's window: framed like any other, and it takes the size it is given; the
