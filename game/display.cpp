@@ -358,23 +358,21 @@ static void ask_for_full_screen(Window w)
     set_atom_property(w, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
 }
 
-// Allegro pins the window's size to the mode's; a player's window may be
-// sized down to half the picture, the full-screen one stays put.
-static void set_size_hints(const monitor &m)
+// Where the window is first shown, and that it may be any size from half
+// the picture's up: a manager may refuse full screen to a window whose
+// hints forbid the monitor's size.
+static void set_size_hints(const area &a)
 {
     XSizeHints *h = XAllocSizeHints();
     if (!h)
         return;
-    h->flags = PMinSize | PPosition | USPosition;
-    h->x = m.x;
-    h->y = m.y;
+    h->flags = PMinSize | PPosition | USPosition | PSize | USSize;
+    h->x = a.x;
+    h->y = a.y;
+    h->width = a.w;
+    h->height = a.h;
     h->min_width = picture_w / 2;
     h->min_height = picture_h / 2;
-    if (!windowed) {
-        h->flags |= PMaxSize;
-        h->min_width = h->max_width = m.w;
-        h->min_height = h->max_height = m.h;
-    }
     XSetWMNormalHints(dpy(), _xwin.wm_window, h);
     XFree(h);
 }
@@ -387,6 +385,79 @@ static area window_place(const monitor &m)
         return {m.x, m.y, m.w, m.h};
     area a = m.w >= picture_w && m.h >= picture_h ? area{0, 0, picture_w, picture_h} : picture_area(m.w, m.h);
     return {m.x + (m.w - a.w) / 2, m.y + (m.h - a.h) / 2, a.w, a.h};
+}
+
+// Allegro's driver maps its window inside set_gfx_mode, at the mode's size
+// and with hints that pin it there.  It is handed a window of its own to
+// do that to: an unseen child of the game's, so the game's window is first
+// mapped by the game, already in its place.
+static Window make_stand_in(Window parent)
+{
+    XSetWindowAttributes a;
+    a.event_mask = StructureNotifyMask;   // Allegro waits for its MapNotify
+    return XCreateWindow(dpy(), parent, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &a);
+}
+
+// The 32-bit items (atoms, windows) of a property of the root, none where
+// it is missing.
+static std::vector<Atom> root_list(const char *name, Atom type)
+{
+    std::vector<Atom> out;
+    Atom got;
+    int format;
+    unsigned long n, left;
+    unsigned char *data = NULL;
+    if (XGetWindowProperty(dpy(), DefaultRootWindow(dpy()), XInternAtom(dpy(), name, False), 0, 4096, False,
+                           type, &got, &format, &n, &left, &data) == Success &&
+        data && got == type && format == 32)
+        out.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + n);
+    if (data)
+        XFree(data);
+    return out;
+}
+
+static bool manager_supports(const char *what)
+{
+    std::vector<Atom> all = root_list("_NET_SUPPORTED", XA_ATOM);
+    return std::find(all.begin(), all.end(), XInternAtom(dpy(), what, False)) != all.end();
+}
+
+// A request to the window manager about the game's mapped window.
+static void tell_manager(const char *what, long a, long b, long c, long d, long e)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = _xwin.wm_window;
+    ev.xclient.message_type = XInternAtom(dpy(), what, False);
+    ev.xclient.format = 32;
+    long data[5] = {a, b, c, d, e};
+    memcpy(ev.xclient.data.l, data, sizeof data);
+    XSendEvent(dpy(), DefaultRootWindow(dpy()), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// Where the manager numbers the monitor: Xinerama's order; -1 if not there.
+static int xinerama_index(const monitor &m)
+{
+    std::vector<monitor> heads = xinerama_heads();
+    for (size_t i = 0; i < heads.size(); i++)
+        if (heads[i].x == m.x && heads[i].y == m.y && heads[i].w == m.w && heads[i].h == m.h)
+            return int(i);
+    return -1;
+}
+
+// A manager need not read the state property of a window it already shows
+// again: it is asked, and told which monitor to fill where it can be.
+static void ask_manager_for_full_screen(const monitor &m)
+{
+    if (root_list("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+        return;
+    enum { add = 1, from_application = 1 };
+    int i = xinerama_index(m);
+    if (i >= 0 && manager_supports("_NET_WM_FULLSCREEN_MONITORS"))
+        tell_manager("_NET_WM_FULLSCREEN_MONITORS", i, i, i, i, from_application);
+    tell_manager("_NET_WM_STATE", add, long(XInternAtom(dpy(), "_NET_WM_STATE_FULLSCREEN", False)), 0,
+                 from_application, 0);
 }
 
 // --- The image ----------------------------------------------------------
@@ -602,21 +673,37 @@ static bool refuse(const char *why)
     return fail_start("1024 x 768 picture", why);
 }
 
-// The window over its monitor (or the player's window on it); the first
-// present fits the picture to it.
+// The window over its monitor (or the player's window on it), before it
+// is first mapped; the first present fits the picture to it.
 static void place_window(const monitor &m)
 {
     area a = window_place(m);
-    set_size_hints(m);
+    set_size_hints(a);
     XMoveResizeWindow(dpy(), _xwin.wm_window, a.x, a.y, a.w, a.h);
+    if (!windowed)
+        ask_for_full_screen(_xwin.wm_window);
     resized = true;
-    XSync(dpy(), False);
 }
 
 // Allegro's input thread shares the connection: every use of it from the
 // game's thread holds Allegro's lock (nested locking is allowed).
 static void lock_x() { XLOCK(); }
 static void unlock_x() { XUNLOCK(); }
+
+// Mapped, and shown by the window manager if one runs.  A manager that
+// never shows it (a hidden workspace) costs three seconds, not a hang.
+static void map_window()
+{
+    XMapWindow(dpy(), _xwin.wm_window);
+    for (int i = 0; i < 300; i++) {
+        XWindowAttributes now;
+        if (XGetWindowAttributes(dpy(), _xwin.wm_window, &now) && now.map_state == IsViewable)
+            return;
+        unlock_x();
+        rest(10);
+        lock_x();
+    }
+}
 
 bool start_display()
 {
@@ -628,17 +715,23 @@ bool start_display()
         return refuse("needs an X desktop");
     lock_x();
     monitor m = pick_monitor();
-    bool fits = m.w >= picture_w / 2 && m.h >= picture_h / 2;
-    if (fits && !windowed)
-        ask_for_full_screen(_xwin.wm_window);
     _xwin_window_redrawer = redraw;
     unlock_x();
-    if (!fits) {
+    if (m.w < picture_w / 2 || m.h < picture_h / 2) {
         char why[120];
         snprintf(why, sizeof why, "does not fit at half size on the %d x %d desktop", m.w, m.h);
         return refuse(why);
     }
-    if (set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0) {
+    lock_x();
+    Window own = _xwin.wm_window;
+    _xwin.wm_window = make_stand_in(own);
+    unlock_x();
+    bool failed = set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0;
+    lock_x();
+    XDestroyWindow(dpy(), _xwin.wm_window);
+    _xwin.wm_window = own;
+    unlock_x();
+    if (failed) {
         char why[256];
         snprintf(why, sizeof why, "gets no window (%s)", allegro_error);
         return refuse(why);
@@ -646,6 +739,9 @@ bool start_display()
     seal_allegro_segment();
     lock_x();
     place_window(m);
+    map_window();
+    if (!windowed)
+        ask_manager_for_full_screen(m);
     _xwin_input_handler = read_events;
     unlock_x();
     // The pointer may leave the picture by one pixel each way, where no
