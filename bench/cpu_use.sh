@@ -1,16 +1,18 @@
 #!/bin/bash
 # CPU use of the real game at its 60 frames a second under Xvfb, on
-# desktops of 1024 x 768, 1920 x 1080 and 3840 x 2160: the share of one
+# desktops of 1024 x 768, 1920 x 1080 and 3840 x 2160 of 24 bits a pixel,
+# and of the two larger sizes at 16 and 30 bits: the share of one
 # core the game's process and the X server's take over a few seconds on the
 # main menu with the pointer still, and in a race of each mode with a
 # player holding the throttle and a turn; beside them the pictures a second
 # that reach the game's window, as the X server's damage reports count them.
-#   bench/cpu_use.sh [build dir] [seconds per measurement] [sizes...]
+# The machine's load average is given before and after.
+#   bench/cpu_use.sh [build dir] [seconds per measurement] [WxH[xDEPTH]...]
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 seconds=${2:-10}
 shift 2 2>/dev/null
-sizes=${*:-1024x768 1920x1080 3840x2160}
+sizes=${*:-1024x768 1920x1080 3840x2160 1920x1080x16 3840x2160x16 1920x1080x30 3840x2160x30}
 . "$here/../tests/e2e/lib.sh" "$build/tavuna" "$build/data" "$build/screenshots"
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -19,8 +21,8 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 picture_window() { xwininfo -children -id "$(xdotool search --name . | head -1)" | awk '/^ +0x/ { print $1; exit }'; }
 
 # Prints a row: the game's, the X server's and both their shares of one
-# core over the given seconds, both against the same row at 1024 x 768,
-# and the pictures a second.
+# core over the given seconds, both against the same row at 1024 x 768 x
+# 24, and the pictures a second.
 declare -A base
 measure() {
     local size=$1 what=$2 g0 x0 g1 x1 rate
@@ -32,20 +34,24 @@ measure() {
     local hz
     hz=$(getconf CLK_TCK)
     local both=$((g1 - g0 + x1 - x0))
-    [ "$size" = 1024x768 ] && base[$what]=$both
+    [ "$size" = 1024x768x24 ] && base[$what]=$both
     awk -v size="$size" -v what="$what" -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v b="${base[$what]:-0}" \
         -v hz="$hz" -v s="$seconds" -v rate="$rate" 'BEGIN {
         t = (g + x) / hz / s * 100
         ratio = b > 0 ? sprintf("%.2f", (g + x) / b) : "-"
-        printf "| %-9s | %-11s | %5.1f %% | %5.1f %% | %5.1f %% | %6s | %5.1f |\n",
+        printf "| %-12s | %-11s | %5.1f %% | %5.1f %% | %5.1f %% | %6s | %5.1f |\n",
             size, what, 100 * g / hz / s, 100 * x / hz / s, t, ratio, rate }'
 }
 
-echo "| desktop   | what        | game    | X server | both    | × 1024 | pictures/s |"
-echo "|-----------|-------------|---------|----------|---------|--------|-------|"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| desktop      | what        | game    | X server | both    | × 1024 | pictures/s |"
+echo "|--------------|-------------|---------|----------|---------|--------|-------|"
 for size in $sizes; do
-    start_x "${size}x24"
-    place 0 0 "${size%x*}" "${size#*x}"
+    [[ $size == *x*x* ]] || size=${size}x24
+    start_x "$size"
+    dims=${size%x*}
+    place 0 0 "${dims%x*}" "${dims#*x}"
     for mode in menus Practice Carrier Multiplayer; do
         start_game
         if [ "$mode" != menus ]; then
@@ -62,3 +68,5 @@ for size in $sizes; do
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=""
 done
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -169,11 +169,17 @@ int main(int argc, char **argv)
         print_row("HUD texts, warm glyphs", warm = measure(n, [&](int) { hud_texts_warm(w); }), floor.median);
     }
 
+    // The pointer moves by a pixel in the corner every pass: a still one
+    // would have the menus draw nothing.
     menu_screen screens[] = {main_menu, mode_menu, options_screen, credits_screen};
     const char *screen_names[] = {"menu: main", "menu: mode", "menu: options", "menu: credits"};
     for (int s = 0; s < 4; s++)
         if (wanted(screen_names[s]))
-            print_row(screen_names[s], measure(n, [&](int) { menu_pass(screens[s]); }), floor.median);
+            print_row(screen_names[s], measure(n, [&](int i) {
+                          mouse_x = i & 1;
+                          menu_pass(screens[s]);
+                      }),
+                      floor.median);
 
     if (only_row)
         return 0;

@@ -1,4 +1,5 @@
 #include <allegro.h>
+#include <algorithm>
 #include "clicks.h"
 #include "display.h"
 #include "menu.h"
@@ -109,9 +110,39 @@ static menu_step draw_content(menu_screen s)
     return nothing;
 }
 
+// All a screen's picture is made from: the pointer and the button as this
+// frame reads them (a quick click included), the settings; and the
+// display's count of changes when it was shown.
+struct menu_look {
+    menu_screen s;
+    int x, y, b;
+    int settings[6];
+    unsigned shown;
+};
+
+static menu_look look_of(menu_screen s)
+{
+    return {s, frame_mouse.x, frame_mouse.y, frame_mouse.b, {nlaps, colb, cols, res, depth, vol}, display_changes()};
+}
+
+static bool same_look(const menu_look &a, const menu_look &b)
+{
+    return a.s == b.s && a.x == b.x && a.y == b.y && a.b == b.b && std::equal(a.settings, a.settings + 6, b.settings) &&
+           a.shown == b.shown;
+}
+
+static menu_look last_shown = {main_menu, -2, -2, -1, {}, 0};
+
 menu_step menu_pass(menu_screen s)
 {
     read_mouse();
+    // A screen shown as nothing since has changed it would be drawn the
+    // same: an idle menu neither draws nor presents.
+    menu_look now = look_of(s);
+    if (same_look(now, last_shown)) {
+        wait_frame();
+        return nothing;
+    }
     // The pointer comes off mb before the picture is painted over it.
     show_mouse(NULL);
     blit(menu, mb, 0, 0, 0, 0, 1024, 768);
@@ -125,6 +156,8 @@ menu_step menu_pass(menu_screen s)
     show_mouse(mb);
     wait_frame();
     present(mb);
+    last_shown = now;
+    last_shown.shown = display_changes();
     return nothing;
 }
 

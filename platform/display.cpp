@@ -12,6 +12,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,7 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
         s.row_of[i] = -1;
     }
     s.row.assign(sw + 1, 0);
+    s.target.assign(dw, 0);
     s.pairs.assign(2 * size_t(dw), 0);
 }
 
@@ -136,22 +138,113 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
 // A target row that repeats a source row is where that row is scaled
 // across, when it is the first to need it or the next after a mixed row
 // that does: most of the rows a whole factor repeats are then written once,
-// not scaled aside and copied.
+// not scaled aside and copied.  Only where the rows stay, though: without a
+// place for the next row, out is used once and kept rows stay in the
+// scaler's own room.
+const uint32_t *scale_row(scaler &s, BITMAP *src, int j, uint32_t *out, uint32_t *next)
+{
+    if (j == 0)
+        s.row_of[0] = s.row_of[1] = -1;
+    int a = s.y.from[j];
+    uint32_t w = s.y.weight[j];
+    if (!w)
+        return scaled_row(s, src, a, next ? out : NULL);
+    bool next_repeats = next && j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
+    const uint32_t *p = scaled_row(s, src, a, NULL);
+    mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? next : NULL), w, out, s.dw);
+    return out;
+}
+
 void scale(scaler &s, BITMAP *src, uint32_t *dst, int pitch)
 {
-    s.row_of[0] = s.row_of[1] = -1;
     for (int j = 0; j < s.dh; j++, dst += pitch) {
-        int a = s.y.from[j];
-        uint32_t w = s.y.weight[j];
-        if (w) {
-            bool next_repeats = j + 1 < s.dh && s.y.weight[j + 1] == 0 && s.y.from[j + 1] == a + 1;
-            const uint32_t *p = scaled_row(s, src, a, NULL);
-            mix_rows(p, scaled_row(s, src, a + 1, next_repeats ? dst + pitch : NULL), w, dst, s.dw);
-            continue;
-        }
-        const uint32_t *p = scaled_row(s, src, a, dst);
+        const uint32_t *p = scale_row(s, src, j, dst, j + 1 < s.dh ? dst + pitch : NULL);
         if (p != dst)
             memcpy(dst, p, s.dw * sizeof *dst);
+    }
+}
+
+// One colour field of mask m, from the 8-bit channel at bit `from` of the
+// source pixel: the shifts that move the channel's top bit onto the
+// field's, and the bits the channel fills.
+static bool set_field(pixel_format &f, int t, unsigned long m, int from, int bits, unsigned long &used)
+{
+    if (m == 0 || m >> bits || (m & used))
+        return false;
+    int low = __builtin_ctzl(m), width = __builtin_popcountl(m);
+    if ((m >> low) + 1 != 1ul << width || width > 16)
+        return false;   // not one run of bits
+    used |= m;
+    int move = from + 7 - (low + width - 1);
+    f.down[t] = std::max(move, 0);
+    f.up[t] = std::max(-move, 0);
+    unsigned long below = width > 8 ? ((1ul << (width - 8)) - 1) << low : 0;
+    f.mask[t] = uint32_t(m & ~below);
+    f.fill |= uint32_t(below);
+    return true;
+}
+
+bool set_pixel_format(pixel_format &f, int bits_per_pixel, unsigned long red, unsigned long green,
+                      unsigned long blue, bool msb_first)
+{
+    if (bits_per_pixel != 16 && bits_per_pixel != 32)
+        return false;
+    f.bytes = bits_per_pixel / 8;
+    const uint16_t one = 1;
+    bool processor_msb = *reinterpret_cast<const unsigned char *>(&one) == 0;
+    f.swap = msb_first != processor_msb;
+    f.fill = 0;
+    unsigned long used = 0;
+    return set_field(f, 0, red, _rgb_r_shift_32, bits_per_pixel, used) &&
+           set_field(f, 1, green, _rgb_g_shift_32, bits_per_pixel, used) &&
+           set_field(f, 2, blue, _rgb_b_shift_32, bits_per_pixel, used);
+}
+
+// The loops also compiled per size and byte order, so each runs without a
+// test per pixel; the shifts and masks are taken out of f first, as a
+// store through out could change f for all the compiler knows, which would
+// keep the loop from being vectorised.
+template <typename pixel, bool swap>
+wide_vectors static void store_row(const pixel_format &f, const uint32_t *__restrict in, unsigned char *out, int n)
+{
+    int down[3], up[3];
+    uint32_t mask[3], fill = f.fill;
+    std::copy(f.down, f.down + 3, down);
+    std::copy(f.up, f.up + 3, up);
+    std::copy(f.mask, f.mask + 3, mask);
+    pixel *__restrict o = reinterpret_cast<pixel *>(out);
+    for (int i = 0; i < n; i++) {
+        uint32_t c = in[i], v = 0;
+        for (int t = 0; t < 3; t++)
+            v |= (c >> down[t] << up[t]) & mask[t];
+        v |= (v >> 8) & fill;
+        if (swap)
+            v = sizeof(pixel) == 2 ? __builtin_bswap16(uint16_t(v)) : __builtin_bswap32(v);
+        o[i] = pixel(v);
+    }
+}
+
+void convert_row(const pixel_format &f, const uint32_t *in, unsigned char *out, int n)
+{
+    if (f.bytes == 2 && f.swap)
+        store_row<uint16_t, true>(f, in, out, n);
+    else if (f.bytes == 2)
+        store_row<uint16_t, false>(f, in, out, n);
+    else if (f.swap)
+        store_row<uint32_t, true>(f, in, out, n);
+    else
+        store_row<uint32_t, false>(f, in, out, n);
+}
+
+// Each row packed while it is still in the cache; a row that shows the
+// same source row as the one above, unmixed, is that row's copy.
+void scale_packed(scaler &s, BITMAP *src, const pixel_format &f, unsigned char *dst, int pitch)
+{
+    for (int j = 0; j < s.dh; j++, dst += pitch) {
+        if (j && !s.y.weight[j] && !s.y.weight[j - 1] && s.y.from[j] == s.y.from[j - 1])
+            memcpy(dst, dst - pitch, size_t(s.dw) * f.bytes);
+        else
+            convert_row(f, scale_row(s, src, j, s.target.data(), NULL), dst, s.dw);
     }
 }
 
@@ -171,6 +264,7 @@ static bool windowed;
 static area shown;                 // the picture's rectangle in the window
 static int window_w, window_h;     // as the picture was last fitted to it
 static bool resized;               // the window may have changed since
+static std::atomic<unsigned> changes;   // presents and sizes, for display_changes
 static scaler scaling;
 static BITMAP *last;               // the picture as last presented
 static XImage *image;              // the picture's rectangle, scaled
@@ -178,6 +272,8 @@ static XShmSegmentInfo segment;
 static bool shared;                // image lives in memory shared with the server
 static bool put_pending;           // the server may still be reading image
 static bool direct;                // the scaler writes image's pixels as they are
+static bool packed;                // else its pixels are packed in `format`
+static pixel_format format;
 static std::vector<uint32_t> staged;   // else the scaled picture, converted after
 
 static Display *dpy() { return _xwin.display; }
@@ -261,23 +357,21 @@ static void ask_for_full_screen(Window w)
     set_atom_property(w, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
 }
 
-// Allegro pins the window's size to the mode's; a player's window may be
-// sized down to half the picture, the full-screen one stays put.
-static void set_size_hints(const monitor &m)
+// Where the window is first shown, and that it may be any size from half
+// the picture's up: a manager may refuse full screen to a window whose
+// hints forbid the monitor's size.
+static void set_size_hints(const area &a)
 {
     XSizeHints *h = XAllocSizeHints();
     if (!h)
         return;
-    h->flags = PMinSize | PPosition | USPosition;
-    h->x = m.x;
-    h->y = m.y;
+    h->flags = PMinSize | PPosition | USPosition | PSize | USSize;
+    h->x = a.x;
+    h->y = a.y;
+    h->width = a.w;
+    h->height = a.h;
     h->min_width = picture_w / 2;
     h->min_height = picture_h / 2;
-    if (!windowed) {
-        h->flags |= PMaxSize;
-        h->min_width = h->max_width = m.w;
-        h->min_height = h->max_height = m.h;
-    }
     XSetWMNormalHints(dpy(), _xwin.wm_window, h);
     XFree(h);
 }
@@ -290,6 +384,79 @@ static area window_place(const monitor &m)
         return {m.x, m.y, m.w, m.h};
     area a = m.w >= picture_w && m.h >= picture_h ? area{0, 0, picture_w, picture_h} : picture_area(m.w, m.h);
     return {m.x + (m.w - a.w) / 2, m.y + (m.h - a.h) / 2, a.w, a.h};
+}
+
+// Allegro's driver maps its window inside set_gfx_mode, at the mode's size
+// and with hints that pin it there.  It is handed a window of its own to
+// do that to: an unseen child of the game's, so the game's window is first
+// mapped by the game, already in its place.
+static Window make_stand_in(Window parent)
+{
+    XSetWindowAttributes a;
+    a.event_mask = StructureNotifyMask;   // Allegro waits for its MapNotify
+    return XCreateWindow(dpy(), parent, 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &a);
+}
+
+// The 32-bit items (atoms, windows) of a property of the root, none where
+// it is missing.
+static std::vector<Atom> root_list(const char *name, Atom type)
+{
+    std::vector<Atom> out;
+    Atom got;
+    int format;
+    unsigned long n, left;
+    unsigned char *data = NULL;
+    if (XGetWindowProperty(dpy(), DefaultRootWindow(dpy()), XInternAtom(dpy(), name, False), 0, 4096, False,
+                           type, &got, &format, &n, &left, &data) == Success &&
+        data && got == type && format == 32)
+        out.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + n);
+    if (data)
+        XFree(data);
+    return out;
+}
+
+static bool manager_supports(const char *what)
+{
+    std::vector<Atom> all = root_list("_NET_SUPPORTED", XA_ATOM);
+    return std::find(all.begin(), all.end(), XInternAtom(dpy(), what, False)) != all.end();
+}
+
+// A request to the window manager about the game's mapped window.
+static void tell_manager(const char *what, long a, long b, long c, long d, long e)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = _xwin.wm_window;
+    ev.xclient.message_type = XInternAtom(dpy(), what, False);
+    ev.xclient.format = 32;
+    long data[5] = {a, b, c, d, e};
+    memcpy(ev.xclient.data.l, data, sizeof data);
+    XSendEvent(dpy(), DefaultRootWindow(dpy()), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// Where the manager numbers the monitor: Xinerama's order; -1 if not there.
+static int xinerama_index(const monitor &m)
+{
+    std::vector<monitor> heads = xinerama_heads();
+    for (size_t i = 0; i < heads.size(); i++)
+        if (heads[i].x == m.x && heads[i].y == m.y && heads[i].w == m.w && heads[i].h == m.h)
+            return int(i);
+    return -1;
+}
+
+// A manager need not read the state property of a window it already shows
+// again: it is asked, and told which monitor to fill where it can be.
+static void ask_manager_for_full_screen(const monitor &m)
+{
+    if (root_list("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty())
+        return;
+    enum { add = 1, from_application = 1 };
+    int i = xinerama_index(m);
+    if (i >= 0 && manager_supports("_NET_WM_FULLSCREEN_MONITORS"))
+        tell_manager("_NET_WM_FULLSCREEN_MONITORS", i, i, i, i, from_application);
+    tell_manager("_NET_WM_STATE", add, long(XInternAtom(dpy(), "_NET_WM_STATE_FULLSCREEN", False)), 0,
+                 from_application, 0);
 }
 
 // --- The image ----------------------------------------------------------
@@ -351,6 +518,24 @@ static XImage *shared_image(int w, int h)
     return img;
 }
 
+// Allegro's X driver keeps its screen bitmap, which the game never shows,
+// in a segment open to every local user, and removes it only at a clean
+// exit: made the game's alone and marked to go once both sides let go (the
+// server has attached it by the time the mode is set).
+static void seal_allegro_segment()
+{
+#ifdef ALLEGRO_XWINDOWS_WITH_SHM
+    if (!_xwin.use_shm)
+        return;
+    shmid_ds d;
+    if (shmctl(_xwin.shminfo.shmid, IPC_STAT, &d) == 0) {
+        d.shm_perm.mode = 0600;
+        shmctl(_xwin.shminfo.shmid, IPC_SET, &d);
+    }
+    shmctl(_xwin.shminfo.shmid, IPC_RMID, NULL);
+#endif
+}
+
 static XImage *plain_image(int w, int h)
 {
     XImage *img = XCreateImage(dpy(), _xwin.visual, _xwin.window_depth, ZPixmap, 0, NULL, w, h, 32, 0);
@@ -377,10 +562,13 @@ static void make_image(int w, int h)
         image = plain_image(w, h);
     put_pending = false;
     direct = takes_our_pixels(image);
-    staged.assign(direct ? 0 : size_t(w) * h, 0);
+    packed = !direct && _xwin.visual_is_truecolor &&
+             set_pixel_format(format, image->bits_per_pixel, image->red_mask, image->green_mask, image->blue_mask,
+                              image->byte_order == MSBFirst);
+    staged.assign(direct || packed ? 0 : size_t(w) * h, 0);
 }
 
-// A desktop of fewer colours, or of other pixels, takes each pixel through
+// A desktop of pixels no shifts make (a palette), takes each pixel through
 // the tables Allegro's driver made for its own screen: slow, and rare.
 static unsigned long desktop_pixel(uint32_t c)
 {
@@ -394,6 +582,10 @@ static void scale_into_image(BITMAP *src)
 {
     if (direct) {
         scale(scaling, src, reinterpret_cast<uint32_t *>(image->data), image->bytes_per_line / 4);
+        return;
+    }
+    if (packed) {
+        scale_packed(scaling, src, format, reinterpret_cast<unsigned char *>(image->data), image->bytes_per_line);
         return;
     }
     scale(scaling, src, staged.data(), shown.w);
@@ -427,8 +619,10 @@ static void redraw(int, int, int, int)
 // present fits the picture to it.
 static void note_size(const XConfigureEvent &e)
 {
-    if (e.window == _xwin.wm_window)
+    if (e.window == _xwin.wm_window) {
         resized = true;
+        changes++;
+    }
 }
 
 static void to_picture(int &x, int &y)
@@ -478,21 +672,37 @@ static bool refuse(const char *why)
     return fail_start("1024 x 768 picture", why);
 }
 
-// The window over its monitor (or the player's window on it); the first
-// present fits the picture to it.
+// The window over its monitor (or the player's window on it), before it
+// is first mapped; the first present fits the picture to it.
 static void place_window(const monitor &m)
 {
     area a = window_place(m);
-    set_size_hints(m);
+    set_size_hints(a);
     XMoveResizeWindow(dpy(), _xwin.wm_window, a.x, a.y, a.w, a.h);
+    if (!windowed)
+        ask_for_full_screen(_xwin.wm_window);
     resized = true;
-    XSync(dpy(), False);
 }
 
 // Allegro's input thread shares the connection: every use of it from the
 // game's thread holds Allegro's lock (nested locking is allowed).
 static void lock_x() { XLOCK(); }
 static void unlock_x() { XUNLOCK(); }
+
+// Mapped, and shown by the window manager if one runs.  A manager that
+// never shows it (a hidden workspace) costs three seconds, not a hang.
+static void map_window()
+{
+    XMapWindow(dpy(), _xwin.wm_window);
+    for (int i = 0; i < 300; i++) {
+        XWindowAttributes now;
+        if (XGetWindowAttributes(dpy(), _xwin.wm_window, &now) && now.map_state == IsViewable)
+            return;
+        unlock_x();
+        rest(10);
+        lock_x();
+    }
+}
 
 bool start_display()
 {
@@ -504,23 +714,33 @@ bool start_display()
         return refuse("needs an X desktop");
     lock_x();
     monitor m = pick_monitor();
-    bool fits = m.w >= picture_w / 2 && m.h >= picture_h / 2;
-    if (fits && !windowed)
-        ask_for_full_screen(_xwin.wm_window);
     _xwin_window_redrawer = redraw;
     unlock_x();
-    if (!fits) {
+    if (m.w < picture_w / 2 || m.h < picture_h / 2) {
         char why[120];
         snprintf(why, sizeof why, "does not fit at half size on the %d x %d desktop", m.w, m.h);
         return refuse(why);
     }
-    if (set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0) {
+    lock_x();
+    Window own = _xwin.wm_window;
+    _xwin.wm_window = make_stand_in(own);
+    unlock_x();
+    bool failed = set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0;
+    lock_x();
+    XDestroyWindow(dpy(), _xwin.wm_window);
+    _xwin.wm_window = own;
+    unlock_x();
+    if (failed) {
         char why[256];
         snprintf(why, sizeof why, "gets no window (%s)", allegro_error);
         return refuse(why);
     }
+    seal_allegro_segment();
     lock_x();
     place_window(m);
+    map_window();
+    if (!windowed)
+        ask_manager_for_full_screen(m);
     _xwin_input_handler = read_events;
     unlock_x();
     // The pointer may leave the picture by one pixel each way, where no
@@ -560,8 +780,11 @@ static void fit_window()
     XClearWindow(dpy(), _xwin.window);
 }
 
+unsigned display_changes() { return changes; }
+
 void present(BITMAP *picture)
 {
+    changes++;
     if (!started) {
         blit(picture, screen, 0, 0, 0, 0, picture_w, picture_h);
         return;
@@ -570,19 +793,20 @@ void present(BITMAP *picture)
     bool fresh = resized;
     if (fresh)
         fit_window();
-    // The server reads the shared image while it copies it: the next
-    // frame waits for the last one to be taken.
-    if (put_pending)
-        XSync(dpy(), False);
-    put_pending = false;
     unlock_x();
     // A picture unchanged since it was last shown (a still menu) costs
     // neither side anything.
     if (!fresh && same_picture(picture, last))
         return;
     blit(picture, last, 0, 0, 0, 0, picture_w, picture_h);
-    scale_into_image(last);
+    // Expose repaints from the input thread with the lock held, so it puts
+    // the last whole picture or this one, never one half scaled.  The
+    // server reads the shared image while it copies it: the next picture
+    // waits for the last one, or a repaint, to be taken.
     lock_x();
+    if (put_pending)
+        XSync(dpy(), False);
+    scale_into_image(last);
     put_image();
     unlock_x();
 }

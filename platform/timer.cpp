@@ -1,11 +1,24 @@
 #include <allegro.h>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include "timer.h"
 
-static std::atomic<int> frame_ticks{0};
+// The frame's tick comes from Allegro's timer thread, which wakes the
+// game: an idle menu sleeps between frames rather than looking every
+// millisecond.
+static std::mutex tick_lock;
+static std::condition_variable ticked;
+static int frame_ticks = 0;
 static bool pacing = false;
 
-static void frame_tick() { frame_ticks++; }
+static void frame_tick()
+{
+    {
+        std::lock_guard<std::mutex> hold(tick_lock);
+        frame_ticks++;
+    }
+    ticked.notify_one();
+}
 
 void install_clock(void (*tick)())
 {
@@ -20,8 +33,8 @@ void wait_frame()
         install_int_ex(frame_tick, BPS_TO_TIMER(60));
         pacing = true;
     }
-    while (frame_ticks.load() == 0)
-        rest(1);
+    std::unique_lock<std::mutex> hold(tick_lock);
+    ticked.wait(hold, [] { return frame_ticks > 0; });
     frame_ticks = 0;
 }
 

@@ -1,10 +1,12 @@
 #!/bin/bash
-# The picture on desktops of today's sizes and on one of two monitors: the
-# window covers the monitor, the picture its largest centred 4:3 rectangle
-# with black bars around it, the same picture as at 1024 x 768 only larger
-# or smaller; clicks act where the items are seen and not in the bars; the
-# exit screen is shown the same way; the desktop's size never changes.  A
-# player's window, asked for with TAVUNA_WINDOW=1, scales the same way.
+# The picture on desktops of today's sizes and colour depths and on one of
+# two monitors: the window covers the monitor, the picture its largest
+# centred 4:3 rectangle with black bars around it, the same picture as at
+# 1024 x 768 x 24 only larger or smaller; clicks act where the items are
+# seen and not in the bars; the exit screen is shown the same way; the
+# desktop's size never changes.  A player's window, asked for with
+# TAVUNA_WINDOW=1, scales the same way.  Desktops are of 24 bits a pixel
+# unless DEPTH says otherwise.
 . "$(dirname "$0")/lib.sh" "$@"
 
 REF=$(mktemp -d)
@@ -51,7 +53,7 @@ press() { xdotool mousemove $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.2; xd
 run() {
     local name=$1 screen=$2 mx=$3 my=$4 mw=$5 mh=$6
     shift 6
-    start_x "${screen}x24"
+    start_x "${screen}x${DEPTH:-24}"
     for m in "$@"; do eval "xrandr $m" || fail "$name: xrandr $m"; done
     local size
     size=$(desktop_size)
@@ -117,6 +119,10 @@ run 1280x720 1280x720 0 0 1280 720
 run 1920x1080 1920x1080 0 0 1920 1080
 run 2560x1440 2560x1440 0 0 2560 1440
 run 3840x2160 3840x2160 0 0 3840 2160
+DEPTH=16 run 1920x1080x16 1920x1080 0 0 1920 1080
+DEPTH=30 run 1920x1080x30 1920x1080 0 0 1920 1080
+DEPTH=16 run 3840x2160x16 3840x2160 0 0 3840 2160
+DEPTH=30 run 3840x2160x30 3840x2160 0 0 3840 2160
 # Two monitors side by side on one root; the game on the right one.
 two=("--setmonitor left 1920/510x1080/290+0+0 none" "--setmonitor right 1920/510x1080/290+1920+0 none")
 run two_monitors 3840x1080 1920 0 1920 1080 "${two[@]}"

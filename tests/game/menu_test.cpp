@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "display.h"
 #include "fake_timer.h"
 #include "headless.h"
 #include "menu.h"
@@ -13,6 +14,9 @@ protected:
     {
         load_headless_game();
         release_input();
+        // What an earlier test left on the screen is another picture: the
+        // first pass draws afresh.
+        present(mb);
     }
     void TearDown() override { release_input(); }
 };
@@ -179,6 +183,44 @@ TEST_F(MenuTest, APassRepaintsFromTheMenuPictureLeavingNoTraceOfTheLast)
     BITMAP *want = expected_picture(main_menu);
     EXPECT_TRUE(same_picture(want, screen));
     destroy_bitmap(want);
+}
+
+// A screen where nothing has changed since it was shown is neither drawn
+// nor shown again; the first change is drawn and shown in its pass, the
+// picture as ever.
+TEST_F(MenuTest, AStillScreenIsNeitherDrawnNorShownAgain)
+{
+    struct {
+        const char *what;
+        void (*change)();
+    } cases[] = {
+        {"the pointer moved a pixel", [] { mouse_x++; }},
+        {"the button pressed", [] { mouse_b = 2; }},
+        {"a setting changed", [] { nlaps = 5; }},
+        {"another picture shown", [] { present(mb); }},
+    };
+    int laps = nlaps;
+    for (auto &c : cases) {
+        pass_at(options_screen, 500, 300);
+        BITMAP *want = create_bitmap(1024, 768);
+        blit(screen, want, 0, 0, 0, 0, 1024, 768);
+        clear_to_color(mb, sentinel);
+        clear_to_color(screen, sentinel);
+        int waited = frames_waited;
+        EXPECT_EQ(menu_pass(options_screen).what, menu_step::stay);
+        EXPECT_EQ(frames_waited, waited + 1) << "paced all the same";
+        EXPECT_EQ(getpixel(mb, 0, 0), sentinel) << "drawn again";
+        EXPECT_EQ(getpixel(screen, 0, 0), sentinel) << "shown again";
+        c.change();
+        menu_pass(options_screen);
+        EXPECT_TRUE(same_picture(mb, screen)) << c.what;
+        if (c.change != cases[2].change) {
+            EXPECT_TRUE(same_picture(want, screen)) << c.what;
+        }
+        destroy_bitmap(want);
+        nlaps = laps;
+        mouse_b = 0;
+    }
 }
 
 TEST_F(MenuTest, TheItemNamingTheScreenIsWhiteAndDoesNothing)

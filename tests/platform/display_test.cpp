@@ -1,6 +1,10 @@
-// The picture's rectangle, the scale and the pointer's mapping, headless.
+// The picture's rectangle, the scale, the desktop's pixels and the
+// pointer's mapping, headless.
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cmath>
+#include <random>
 #include "display.h"
 #include "headless.h"
 
@@ -128,6 +132,138 @@ TEST_F(PictureTest, ScaleMixesTheNamedPixelsByTheirWeights)
                 ASSERT_EQ(got >> 24, 0u);
             }
         }
+    }
+    destroy_bitmap(src);
+}
+
+// A row of Allegro's pixels: every value of each channel, beside other
+// channels' values, and then pixels at random.
+std::vector<uint32_t> test_row()
+{
+    std::vector<uint32_t> row;
+    for (int i = 0; i < 256; i++)
+        row.push_back(rgb(i, 255 - i, i * 37 & 255));
+    std::mt19937 rng(5);
+    for (int i = 0; i < 1000; i++)
+        row.push_back(rng() & 0xffffff);
+    return row;
+}
+
+// One channel in a field of the given width, worked out plainly: the top
+// bits of the channel, or the channel followed by its own top bits.
+unsigned long field(int c, unsigned long mask)
+{
+    int low = 0, width = 0;
+    while (!(mask >> low & 1))
+        low++;
+    while (mask >> (low + width) & 1)
+        width++;
+    unsigned long v = width <= 8 ? c >> (8 - width) : (unsigned long)c << (width - 8) | c >> (16 - width);
+    return v << low;
+}
+
+struct visual_case {
+    const char *name;
+    int bpp;
+    unsigned long red, green, blue;
+    bool msb;
+};
+
+// Each row stored as X's own XPutPixel stores the same colours, byte for
+// byte, over visuals of the sizes, masks and byte orders desktops use.
+TEST_F(PictureTest, RowsStoreTheDesktopsPixelsAsXPutPixelDoes)
+{
+    const visual_case cases[] = {
+        {"16 (5-6-5)", 16, 0xf800, 0x07e0, 0x001f, false},
+        {"16 (5-6-5), byte order MSB first", 16, 0xf800, 0x07e0, 0x001f, true},
+        {"16 (5-6-5), blue high", 16, 0x001f, 0x07e0, 0xf800, false},
+        {"15 (5-5-5)", 16, 0x7c00, 0x03e0, 0x001f, false},
+        {"15 (5-5-5), byte order MSB first", 16, 0x7c00, 0x03e0, 0x001f, true},
+        {"12 (4-4-4)", 16, 0x0f00, 0x00f0, 0x000f, false},
+        {"30 (10-10-10)", 32, 0x3ff00000, 0x000ffc00, 0x000003ff, false},
+        {"30 (10-10-10), byte order MSB first", 32, 0x3ff00000, 0x000ffc00, 0x000003ff, true},
+        {"30 (10-10-10), blue high", 32, 0x000003ff, 0x000ffc00, 0x3ff00000, false},
+        {"24, blue high", 32, 0x0000ff, 0x00ff00, 0xff0000, false},
+        {"24, byte order MSB first", 32, 0xff0000, 0x00ff00, 0x0000ff, true},
+        {"24, in the high bytes", 32, 0xff000000, 0x00ff0000, 0x0000ff00, false},
+        {"fields of 12 bits (8-12-12)", 32, 0xff000000, 0x00fff000, 0x00000fff, false},
+    };
+    std::vector<uint32_t> in = test_row();
+    int n = int(in.size());
+    for (const visual_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pixel_format f;
+        ASSERT_TRUE(set_pixel_format(f, c.bpp, c.red, c.green, c.blue, c.msb));
+        std::vector<char> want(size_t(n) * c.bpp / 8 + 4, 0x5a);
+        XImage img = {};
+        img.width = n;
+        img.height = 1;
+        img.format = ZPixmap;
+        img.data = want.data();
+        img.byte_order = c.msb ? MSBFirst : LSBFirst;
+        img.bitmap_unit = 32;
+        img.bitmap_bit_order = img.byte_order;
+        img.bitmap_pad = 32;
+        img.depth = __builtin_popcountl(c.red | c.green | c.blue);
+        img.bytes_per_line = n * c.bpp / 8;
+        img.bits_per_pixel = c.bpp;
+        img.red_mask = c.red;
+        img.green_mask = c.green;
+        img.blue_mask = c.blue;
+        ASSERT_NE(XInitImage(&img), 0);
+        for (int i = 0; i < n; i++) {
+            uint32_t p = in[i];
+            XPutPixel(&img, i, 0, field(getr32(p), c.red) | field(getg32(p), c.green) | field(getb32(p), c.blue));
+        }
+        std::vector<char> got(want.size(), 0x5a);
+        convert_row(f, in.data(), reinterpret_cast<unsigned char *>(got.data()), n);
+        for (size_t i = 0; i < want.size(); i++)
+            ASSERT_EQ(int(got[i]), int(want[i])) << "byte " << i << ", pixel " << i * 8 / c.bpp;
+    }
+}
+
+// Pixels no shifts make are left to the slow way.
+TEST(DisplayTest, OnlyWholeFieldsOfTwoOrFourBytesArePacked)
+{
+    const visual_case cases[] = {
+        {"24 bits a pixel", 24, 0xff0000, 0x00ff00, 0x0000ff, false},
+        {"8 bits a pixel", 8, 0xe0, 0x1c, 0x03, false},
+        {"a field in two runs", 16, 0xf00f, 0x0ff0, 0, false},
+        {"an empty field", 16, 0xf800, 0x07e0, 0, false},
+        {"fields overlapping", 16, 0xf800, 0x0fe0, 0x001f, false},
+        {"a field beyond the pixel", 16, 0x1f800, 0x07e0, 0x001f, false},
+        {"a field of 17 bits", 32, 0x1ffff, 0x3fe0000, 0xfc000000, false},
+    };
+    for (const visual_case &c : cases) {
+        pixel_format f;
+        EXPECT_FALSE(set_pixel_format(f, c.bpp, c.red, c.green, c.blue, c.msb)) << c.name;
+    }
+}
+
+// Packed row by row, with one row of room and rows repeated by copying,
+// the scale is the whole picture's scale, packed.
+TEST_F(PictureTest, PackedScaleIsTheWholeScalePacked)
+{
+    BITMAP *src = create_bitmap(picture_w, picture_h);
+    for (int y = 0; y < picture_h; y++)
+        for (int x = 0; x < picture_w; x++)
+            putpixel(src, x, y, rgb(x * 5 % 256, y * 11 % 256, (x + y) & 255));
+    pixel_format f;
+    ASSERT_TRUE(set_pixel_format(f, 16, 0xf800, 0x07e0, 0x001f, false));
+    for (auto sz : {std::pair<int, int>{1440, 1080}, {960, 720}, {2048, 1536}, {1024, 768}, {2880, 2160}}) {
+        scaler s;
+        set_scaler(s, picture_w, picture_h, sz.first, sz.second);
+        std::vector<uint32_t> whole(size_t(sz.first) * sz.second);
+        scale(s, src, whole.data(), sz.first);
+        int pitch = sz.first * 2 + 6;
+        std::vector<unsigned char> want(size_t(pitch) * sz.second, 0x5a), got(want);
+        for (int j = 0; j < sz.second; j++)
+            convert_row(f, whole.data() + size_t(j) * sz.first, want.data() + size_t(j) * pitch, sz.first);
+        scale_packed(s, src, f, got.data(), pitch);
+        for (int j = 0; j < sz.second; j++)
+            ASSERT_TRUE(std::equal(got.begin() + size_t(j) * pitch, got.begin() + size_t(j + 1) * pitch,
+                                   want.begin() + size_t(j) * pitch))
+                << sz.first << " x " << sz.second << ", row " << j;
     }
     destroy_bitmap(src);
 }
