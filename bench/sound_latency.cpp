@@ -12,7 +12,8 @@
 //
 //   sound_latency <period frames> <periods> <seconds>
 //
-// Prints one line: the period Allegro got, the clicks' latency (median,
+// Prints one line: the period Allegro got, whether the mixing thread
+// can have its real-time priority, the clicks' latency (median,
 // 95th percentile, largest) in ms, and the drop-outs: runs of digital
 // silence in the tone of 1 ms or more, and their total length.
 #include <algorithm>
@@ -21,7 +22,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -107,12 +109,14 @@ void read_parec(int fd, recording &r)
     }
 }
 
-// The time of recorded frame k: the earliest any read near it allows.
+// The time of recorded frame k, from the reads that brought it and the
+// next 0.2 s: the earliest they allow.  Should the recorder have lost
+// frames after k (read too late), that time is late, never early.
 double frame_time(const recording &r, long k)
 {
     double best = 1e300;
     for (auto &rd : r.reads)
-        if (std::labs(rd.first - k) < rate)
+        if (rd.first > k && rd.first - k < rate / 5)
             best = std::min(best, rd.second - (rd.first - k) / (double)rate);
     return best;
 }
@@ -144,6 +148,13 @@ int main(int argc, char **argv)
         return 1;
     }
     int got = digi_driver->buffer_size ? digi_driver->buffer_size() : 0;
+    // Whether the game's mixing thread could take its real-time priority:
+    // the same request from here.
+    sched_param low = {};
+    low.sched_priority = sched_get_priority_min(SCHED_RR);
+    bool realtime = pthread_setschedparam(pthread_self(), SCHED_RR, &low) == 0;
+    low.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &low);
     mb = create_bitmap(picture_w, picture_h);
     SAMPLE *tone = make_sample(rate / 441 * 20, [](int i) { return 0.3 * std::sin(2 * M_PI * 441 * i / rate); });
     SAMPLE *click = make_sample(rate / 50, [](int i) { return 0.9 * std::sin(2 * M_PI * 2205 * i / rate); });
@@ -182,19 +193,25 @@ int main(int argc, char **argv)
     close(fd);
     waitpid(parec, NULL, 0);
 
-    // The clicks: each onset on the right after 50 ms of quiet.
-    std::vector<double> latency;
+    // The clicks: each onset on the right after 50 ms of quiet, counted
+    // for the last click played before it (the clicks lie 0.25 s or more
+    // apart); a second onset for the same click is the click broken by a
+    // drop-out.
+    std::vector<double> latency(played.size(), NAN);
     long quiet = 0;
-    size_t n = 0;
     for (long k = 0; k < (long)rec.right.size(); k++) {
         int a = std::abs(rec.right[k]);
         if (a > 1600 && quiet >= rate / 20) {
-            if (n < played.size())
-                latency.push_back((frame_time(rec, k) - played[n]) * 1000);
-            n++;
+            double t = frame_time(rec, k);
+            size_t j = std::upper_bound(played.begin(), played.end(), t) - played.begin();
+            if (j > 0 && std::isnan(latency[j - 1]))
+                latency[j - 1] = (t - played[j - 1]) * 1000;
         }
         quiet = a < 300 ? quiet + 1 : 0;
     }
+    size_t n = played.size();
+    latency.erase(std::remove_if(latency.begin(), latency.end(), [](double l) { return std::isnan(l); }),
+                  latency.end());
     // The tone: from its first sound to its end, digital silence of 1 ms
     // or more is the stream run dry.
     long first = 0, last = (long)rec.left.size() - 1;
@@ -213,10 +230,10 @@ int main(int argc, char **argv)
             run = 0;
         }
     }
-    printf("period %d x %d (got %d): clicks %zu of %zu, latency median %.1f p95 %.1f max %.1f ms, "
+    printf("period %d x %d (got %d, real-time %s): clicks %zu of %zu, latency median %.1f p95 %.1f max %.1f ms, "
            "drop-outs %d (%.0f ms)\n",
-           period, periods, got, n, played.size(), percentile(latency, 0.5), percentile(latency, 0.95),
+           period, periods, got, realtime ? "yes" : "no", latency.size(), n, percentile(latency, 0.5), percentile(latency, 0.95),
            percentile(latency, 1), drops, silent * 1000.0 / rate);
-    return n == played.size() ? 0 : 1;
+    return latency.size() == n ? 0 : 1;
 }
 END_OF_MAIN()

@@ -248,8 +248,15 @@ static bg_func sound_update;
 static std::atomic<bool> mixing;
 static std::thread mixer;
 
+// Where the player may (a real-time priority limit, as audio groups
+// have), the thread takes the lowest real-time priority: on a busy
+// machine the stream is then fed before ordinary work.  Elsewhere the
+// request is refused and the thread keeps the ordinary priority.
 static void run_mixer()
 {
+    sched_param low = {};
+    low.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &low);
     while (mixing) {
         sound_update(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -18,7 +18,7 @@ bool start_platform();
 // The sound stream to the server: periods of sound_period frames at
 // 44.1 kHz, sound_periods of them queued; the sizes and what they cost
 // are measured in bench/ (sound_latency).
-enum { sound_period = 512, sound_periods = 2 };
+enum { sound_period = 256, sound_periods = 6 };
 
 // The sound device with such a stream, or else Allegro's silent driver:
 // the game plays on without sound.  Part of start_platform.
