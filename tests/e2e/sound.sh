@@ -4,7 +4,8 @@
 # recorded (tests/support/sound_server.sh).  Twice: at the volume it starts
 # with (the music, a contact held for seconds, a lap's chime), and with
 # "Mute" chosen in the menu (the music started before plays on, the
-# contact is silent).  sound_check decides from the recordings, after
+# contact is silent); then the server is ended under the game, which
+# plays on silently.  sound_check decides from the recordings, after
 # checking itself on made-up faulty ones.  Exit 77 (skipped) where the
 # server cannot start or Allegro's sound is configured off.
 SERVER=${4:-pulse}
@@ -46,4 +47,22 @@ grep -q '^lap ' "$OUT/loud.events" || fail "no lap completed"
 echo "run 2: \"Mute\" chosen in the menu"
 record mute mute
 "$DIR/sound_check" "$OUT/mute.raw" "$DATA" "$OUT/mute.events" 255 0 || fail "the sound after \"Mute\""
+echo "run 3: the server gone during play"
+start_server "$SERVER" || skip "$SERVER_WHY"
+start_game
+sleep 2
+stop_server
+sleep 2
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended when the sound server went away"
+[ -s "$OUT/stderr" ] && fail "the game wrote to stderr when the sound server went away"
+kill -TERM "$GAME_PID"
+for _ in $(seq 100); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end on SIGTERM without its sound server"
+wait "$GAME_PID"
+status=$?
+GAME_PID=""
+[ $status -eq 0 ] || fail "the game ended with status $status without its sound server"
 echo "sound passed"
