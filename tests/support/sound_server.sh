@@ -74,7 +74,7 @@ start_pulse() {
     # As root PulseAudio warns but runs a per-user server with -n and a
     # private runtime folder; --system is not needed.
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-        --disable-shm=yes -L "module-null-sink sink_name=game rate=44100" \
+        --disable-shm=yes -L "module-null-sink sink_name=game rate=44100 norewinds=1" \
         -L "module-native-protocol-unix socket=$SOUND_DIR/run/native auth-anonymous=1" \
         >"$SOUND_DIR/pulse.log" 2>&1 &
     SERVER_PIDS=$!
