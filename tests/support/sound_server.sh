@@ -72,7 +72,9 @@ start_pulse() {
     unset ALSA_CONFIG_PATH
     export PULSE_SERVER="unix:$SOUND_DIR/run/native"
     # As root PulseAudio warns but runs a per-user server with -n and a
-    # private runtime folder; --system is not needed.
+    # private runtime folder; --system is not needed.  The null sink
+    # without rewinds: rewound as the game's 35 ms stream starts, it lost
+    # the same stretches of the music's first second in every run.
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
         --disable-shm=yes -L "module-null-sink sink_name=game rate=44100 norewinds=1" \
         -L "module-native-protocol-unix socket=$SOUND_DIR/run/native auth-anonymous=1" \
