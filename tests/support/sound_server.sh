@@ -149,8 +149,10 @@ start_server() {
     esac
 }
 
+# The recording is judged by its content alone: a roomy buffer, so that a
+# recorder read late on a busy machine loses nothing.
 record_monitor() {
-    parec --raw --latency-msec=10 -d game.monitor --format=s16le --rate=44100 --channels=2 \
+    parec --raw --latency-msec=100 -d game.monitor --format=s16le --rate=44100 --channels=2 \
         >"$1" 2>"$SOUND_DIR/parec.log" &
     REC_PID=$!
 }
