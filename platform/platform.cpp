@@ -3,15 +3,20 @@
 // cause, so that the rest of the game can take the screen, the input
 // devices and the sound for granted.
 #include <allegro.h>
+#include <allegro/platform/aintunix.h>
 #include <X11/Xlib.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include "alfont.h"
@@ -213,19 +218,110 @@ static bool start_allegro()
     return true;
 }
 
+// Allegro's ALSA driver asks by default for five periods of 1024 frames,
+// 116 ms at 44.1 kHz, and the sound server adds that to every effect's
+// way to the speakers.  The sizes go into Allegro's configuration in
+// memory, so nothing is written; a player's own allegro.cfg naming them
+// keeps its word.
+static void size_sound_stream(int period, int periods)
+{
+    override_config_file(NULL);
+    char text[120];
+    int n = snprintf(text, sizeof text, "[sound]\n");
+    if (!get_config_string("sound", "alsa_fragsize", NULL))
+        n += snprintf(text + n, sizeof text - n, "alsa_fragsize = %d\n", period);
+    if (!get_config_string("sound", "alsa_numfrags", NULL))
+        n += snprintf(text + n, sizeof text - n, "alsa_numfrags = %d\n", periods);
+    override_config_data(text, n);
+}
+
+// Allegro calls its sound driver's update from its background thread
+// every 10 ms, after the X input handler, which waits on the X server:
+// one period a call at most, so periods under 441 frames starve the
+// stream at 44.1 kHz, and a busy X server or processor delays the mix.
+// The update is therefore taken as the driver hands it to Allegro's
+// thread and run on one of the game's own, every 2 ms (it does nothing
+// while the stream is full); the thread ends when the driver takes the
+// update back, before it shuts down.  Other callers go to Allegro's.
+static bg_manager *allegro_bg, own_bg;
+static bool taking_update;
+static bg_func sound_update;
+static std::atomic<bool> mixing;
+static std::thread mixer;
+
+// Where the player may (a real-time priority limit, as audio groups
+// have), the thread takes the lowest real-time priority: on a busy
+// machine the stream is then fed before ordinary work.  Elsewhere the
+// request is refused and the thread keeps the ordinary priority.
+static void run_mixer()
+{
+    sched_param low = {};
+    low.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &low);
+    while (mixing) {
+        sound_update(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+static int take_update(bg_func f)
+{
+    if (!taking_update || sound_update)
+        return allegro_bg->register_func(f);
+    // The game's signals stay with the game's own threads.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    sound_update = f;
+    mixing = true;
+    try {
+        mixer = std::thread(run_mixer);
+    } catch (const std::system_error &) {
+        mixing = false;
+        sound_update = NULL;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, NULL);
+    return sound_update ? 0 : allegro_bg->register_func(f);
+}
+
+static int drop_update(bg_func f)
+{
+    if (f != sound_update || !sound_update)
+        return allegro_bg->unregister_func(f);
+    mixing = false;
+    mixer.join();
+    sound_update = NULL;
+    return 0;
+}
+
+static void take_sound_thread()
+{
+    if (!_unix_bg_man || _unix_bg_man == &own_bg)
+        return;
+    allegro_bg = _unix_bg_man;
+    own_bg = *allegro_bg;
+    own_bg.register_func = take_update;
+    own_bg.unregister_func = drop_update;
+    _unix_bg_man = &own_bg;
+}
+
 // No sound device: the game plays silently.  The sound library's own
 // complaints about the missing device would otherwise stand on stderr,
 // where only the game's one line about a real failure belongs.
-static void install_sound_quietly()
+void start_sound(int period, int periods)
 {
+    size_sound_stream(period, periods);
+    take_sound_thread();
     fflush(stderr);
     int saved = dup(2), null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
         dup2(null, 2);
         close(null);
     }
+    taking_update = true;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) != 0)
         install_sound(DIGI_NONE, MIDI_NONE, NULL);
+    taking_update = false;
     if (saved >= 0) {
         dup2(saved, 2);
         close(saved);
@@ -255,6 +351,6 @@ bool start_platform()
     install_pads();
     if (!start_display())
         return false;
-    install_sound_quietly();
+    start_sound(sound_period, sound_periods);
     return true;
 }

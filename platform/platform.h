@@ -15,4 +15,13 @@ extern volatile sig_atomic_t quit_requested;
 // the sound; false after one line on stderr naming the cause.
 bool start_platform();
 
+// The sound stream to the server: periods of sound_period frames at
+// 44.1 kHz, sound_periods of them queued; the sizes and what they cost
+// are measured in bench/ (sound_latency).
+enum { sound_period = 256, sound_periods = 6 };
+
+// The sound device with such a stream, or else Allegro's silent driver:
+// the game plays on without sound.  Part of start_platform.
+void start_sound(int period, int periods);
+
 #endif
