@@ -31,8 +31,8 @@
 #include <unistd.h>
 #include <vector>
 #include "display.h"
-#include "game.h"
 #include "platform.h"
+#include "state.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
         }
         clear_to_color(mb, makecol(f % 256, 64, 255 - f % 256));
         rectfill(mb, f * 7 % picture_w, 0, f * 7 % picture_w + 40, picture_h - 1, makecol(255, 255, 255));
-        present();
+        present(mb);
     }
     sleep_until(now() + 0.3);
     stop_sample(tone);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -199,13 +200,22 @@ static void install_quit_signals(bool hangup_ignored)
 // those go back to what they were, the default or a sanitizer's.
 static const int crash_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV};
 
+// Allegro's background thread reads the X connection every 10 ms but
+// wakes every millisecond to look at the clock: a thousand wake-ups a
+// second in a still menu.  Started with a timer slack of 4 ms, it wakes
+// about half as often and still reads every 10 ms; the threads started
+// later (the timers, the sound) keep the ordinary slack.
+enum { background_slack_ns = 4000000 };
+
 static bool start_allegro()
 {
     struct sigaction crash[4], hangup;
     for (int i = 0; i < 4; i++)
         sigaction(crash_signals[i], NULL, &crash[i]);
     sigaction(SIGHUP, NULL, &hangup);
+    prctl(PR_SET_TIMERSLACK, background_slack_ns);
     int failed = allegro_init();
+    prctl(PR_SET_TIMERSLACK, 0);   // the thread's default again
     for (int i = 0; i < 4; i++)
         sigaction(crash_signals[i], &crash[i], NULL);
     install_quit_signals(hangup.sa_handler == SIG_IGN);
