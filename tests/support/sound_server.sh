@@ -56,6 +56,15 @@ context.objects = [
 EOF
 }
 
+# Up to 5 s for a server's socket to appear; the next step says if it did not.
+wait_for_socket() {
+    for _ in $(seq 50); do
+        [ -S "$1" ] && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
 wait_for_pulse() {
     for _ in $(seq 50); do
         pactl info >/dev/null 2>&1 && return 0
@@ -113,16 +122,10 @@ EOF
         >"$SOUND_DIR/dbus.log" 2>&1 &
     SERVER_PIDS=$!
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$SOUND_DIR/run/bus"
-    for _ in $(seq 50); do
-        [ -S "$SOUND_DIR/run/bus" ] && break
-        sleep 0.1
-    done
+    wait_for_socket "$SOUND_DIR/run/bus"
     pipewire >"$SOUND_DIR/pipewire.log" 2>&1 &
     SERVER_PIDS="$SERVER_PIDS $!"
-    for _ in $(seq 50); do
-        [ -S "$SOUND_DIR/run/pipewire-0" ] && break
-        sleep 0.1
-    done
+    wait_for_socket "$SOUND_DIR/run/pipewire-0"
     wireplumber >"$SOUND_DIR/wireplumber.log" 2>&1 &
     SERVER_PIDS="$SERVER_PIDS $!"
     pipewire-pulse >"$SOUND_DIR/pipewire-pulse.log" 2>&1 &
