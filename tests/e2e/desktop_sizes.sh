@@ -21,13 +21,33 @@ small() { convert "$SHOTS/$1.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage -filte
 distance() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
 near() { awk -v d="$1" -v m="$2" 'BEGIN { exit !(d <= m) }'; }
 
-# The picture matches the one the game showed at 1024 x 768.
+# The picture matches the one the game showed at 1024 x 768.  On a busy
+# machine the frame after a click can come late: the screenshot (NAME.png)
+# is taken again for up to 5 s before the picture counts as wrong.
 matches() {
-    small "$1" "$OUT/$1.png"
     local d
-    d=$(distance "$OUT/$1.png" "$REF/$2.png")
-    near "$d" 0.03 || fail "$1: not the picture of $2 (distance $d)"
-    echo "ok: $1: the picture of $2 (distance $d)"
+    for _ in $(seq 10); do
+        small "$1" "$OUT/$1.png"
+        d=$(distance "$OUT/$1.png" "$REF/$2.png")
+        near "$d" 0.03 && { echo "ok: $1: the picture of $2 (distance $d)"; return 0; }
+        sleep 0.5
+        shot "$1"
+    done
+    fail "$1: not the picture of $2 (distance $d)"
+}
+
+# reference NAME REF [BEFORE]: the picture of the 1024 x 768 run, taken
+# again until it is no longer the screen before it.
+reference() {
+    small "$1" "$REF/$2.png"
+    [ $# -eq 3 ] || return 0
+    for _ in $(seq 10); do
+        near "$(distance "$REF/$2.png" "$REF/$3.png")" 0.03 || return 0
+        sleep 0.5
+        shot "$1"
+        small "$1" "$REF/$2.png"
+    done
+    fail "the game did not leave the $3 screen for $2"
 }
 
 # Nothing but black in a box of a screenshot.
@@ -82,7 +102,7 @@ run() {
         shot "${name}_bar_press"
     fi
     if [ "$name" = 1024x768 ]; then
-        small "${name}_main" "$REF/main.png"
+        reference "${name}_main" main
     else
         matches "${name}_main" main
         [ $PX -gt $mx ] && matches "${name}_bar_press" main
@@ -92,8 +112,7 @@ run() {
     sleep 0.5
     shot "${name}_modes"
     if [ "$name" = 1024x768 ]; then
-        small "${name}_modes" "$REF/modes.png"
-        near "$(distance "$REF/main.png" "$REF/modes.png")" 0.03 && fail "the main and mode menus look alike"
+        reference "${name}_modes" modes main
     else
         matches "${name}_modes" modes
     fi
@@ -101,7 +120,7 @@ run() {
     sleep 0.7
     shot "${name}_exit"
     if [ "$name" = 1024x768 ]; then
-        small "${name}_exit" "$REF/exit.png"
+        reference "${name}_exit" exit modes
     else
         matches "${name}_exit" exit
     fi

@@ -26,8 +26,7 @@ sound_env "$OUT"
 # Usage: record <loud|mute> <name>
 record() {
     start_server "$SERVER" || skip "$SERVER_WHY"
-    record_monitor "$OUT/$2.raw"
-    sleep 0.5
+    record_monitor "$OUT/$2.raw" || fail "parec does not record: $(cat "$OUT/parec.log")"
     timeout -k 5 200 "$DIR/sound_driver" "$DATA" "$1" >"$OUT/$2.events" 2>"$OUT/stderr" ||
         fail "the driver ended with status $?: $(cat "$OUT/$2.events")"
     sleep 0.5

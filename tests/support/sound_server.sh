@@ -153,11 +153,28 @@ start_server() {
 }
 
 # The recording is judged by its content alone: a roomy buffer, so that a
-# recorder read late on a busy machine loses nothing.
+# recorder read late on a busy machine loses nothing.  The monitor gives
+# silence while nothing plays, so the recorder is running once its file
+# grows.  On a busy machine the server can answer a new stream too late
+# for parec, which gives up ("Stream error: Timeout"): it is started
+# again, up to three times, each given 10 s.  False if it never records.
 record_monitor() {
-    parec --raw --latency-msec=100 -d game.monitor --format=s16le --rate=44100 --channels=2 \
-        >"$1" 2>"$SOUND_DIR/parec.log" &
-    REC_PID=$!
+    local try
+    for try in 1 2 3; do
+        parec --raw --latency-msec=100 -d game.monitor --format=s16le --rate=44100 --channels=2 \
+            >"$1" 2>"$SOUND_DIR/parec.log" &
+        REC_PID=$!
+        for _ in $(seq 100); do
+            [ -s "$1" ] && return 0
+            kill -0 "$REC_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$REC_PID" 2>/dev/null
+        wait "$REC_PID" 2>/dev/null
+        REC_PID=""
+        sed "s/^/parec, try $try: /" "$SOUND_DIR/parec.log" >&2
+    done
+    return 1
 }
 
 # Last started, first ended: the recorder, the PulseAudio front, the
