@@ -6,9 +6,9 @@
 // records the server's null sink ("game") from its monitor; each read is
 // timed, so a frame of the recording has a time on the game's clock: the
 // earliest that read's frames could have been there (the recorder only
-// ever adds delay, so the latencies are upper bounds, by at most its own
-// 5 ms).  Run by sound_latency.sh, under an X server and beside a sound
-// server.
+// ever adds delay, so the latencies are upper bounds, by up to the time
+// between two of its reads).  Run by sound_latency.sh, under an X server and
+// beside a sound server.
 //
 //   sound_latency <period frames> <periods> <seconds>
 //
@@ -70,6 +70,12 @@ struct recording {
     std::vector<std::pair<long, double>> reads;   // frames so far, time
 };
 
+// The recorder asks for 20 ms: no less than the game's
+// own stream, so that the server runs at the pace a desktop would give the
+// game.  Asked for 5 ms, it made PipeWire run its whole graph, the game's
+// stream included, in cycles of 128 frames, half the game's period: the
+// stream then missed a cycle (2.9 ms of silence) a few times in 15 s with
+// a busy neighbour, and not once with the recorder at 20 or 40 ms.
 pid_t start_parec(int &fd)
 {
     int p[2];
@@ -80,7 +86,7 @@ pid_t start_parec(int &fd)
         dup2(p[1], 1);
         close(p[0]);
         close(p[1]);
-        execlp("parec", "parec", "--raw", "--latency-msec=5", "-d", "game.monitor", "--format=s16le",
+        execlp("parec", "parec", "--raw", "--latency-msec=20", "-d", "game.monitor", "--format=s16le",
                "--rate=44100", "--channels=2", (char *)NULL);
         _exit(127);
     }

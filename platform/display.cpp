@@ -9,15 +9,24 @@
 #include <xalleg.h>
 #include <allegro/platform/aintunix.h>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define picking 1
+#else
+#define picking 0
+#endif
 #include "datafile.h"
 #include "display.h"
 
@@ -51,6 +60,23 @@ axis_map map_axis(int source, int target)
     return m;
 }
 
+static void set_picks(scaler &s)
+{
+    s.pick.clear();
+    s.weight_x4.clear();
+    if (!picking || !__builtin_cpu_supports("avx2"))
+        return;
+    std::vector<uint32_t> pick(s.dw);
+    for (int i = 0; i < s.dw; i++) {
+        pick[i] = s.x.from[i] - s.x.from[i & ~7];
+        if (pick[i] + 1 > 7)
+            return;   // shrunk, or magnified too little
+    }
+    s.pick = pick;
+    for (int i = 0; i < s.dw; i++)
+        s.weight_x4.insert(s.weight_x4.end(), 4, s.weight_x[i]);
+}
+
 void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
 {
     s.sw = sw;
@@ -64,9 +90,10 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
         s.rows[i].assign(dw, 0);
         s.row_of[i] = -1;
     }
-    s.row.assign(sw + 1, 0);
+    s.row.assign(sw + 8, 0);
     s.target.assign(dw, 0);
     s.pairs.assign(2 * size_t(dw), 0);
+    set_picks(s);
 }
 
 // The scaler's loops, also compiled for the wider vectors of processors
@@ -111,6 +138,54 @@ wide_vectors static void gather(const uint32_t *in, const int *from, uint32_t *p
         memcpy(pairs + 2 * i, in + from[i], 8);
 }
 
+#if picking
+// Eight target pixels at a time, mixed as mix_pairs does, byte for byte:
+// their pairs picked out of the eight source pixels from the group's
+// first with one permutation each, instead of gathered one by one.
+__attribute__((target("avx2"))) static __m256i mix_four(__m128i p, __m128i q, const uint16_t *w)
+{
+    __m256i wq = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w));
+    __m256i wp = _mm256_sub_epi16(_mm256_set1_epi16(256), wq);
+    __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(p), wp),
+                                   _mm256_mullo_epi16(_mm256_cvtepu8_epi16(q), wq));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+__attribute__((target("avx2"))) static int pick_across(const scaler &s, const uint32_t *in, uint32_t *out)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    int n = s.dw & ~7;
+    for (int i = 0; i < n; i += 8) {
+        __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&s.pick[i]));
+        __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + s.x.from[i]));
+        __m256i p = _mm256_permutevar8x32_epi32(eight, pick);
+        __m256i q = _mm256_permutevar8x32_epi32(eight, _mm256_add_epi32(pick, one));
+        const uint16_t *w = &s.weight_x4[4 * size_t(i)];
+        __m256i low = mix_four(_mm256_castsi256_si128(p), _mm256_castsi256_si128(q), w);
+        __m256i high = mix_four(_mm256_extracti128_si256(p, 1), _mm256_extracti128_si256(q, 1), w + 16);
+        // packus works within each 128-bit half: put the four pairs back in order.
+        __m256i mixed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mixed);
+    }
+    return n;
+}
+#endif
+
+// Source row `in` (with room to spare at its end) scaled across into out.
+static void scale_across(scaler &s, const uint32_t *in, uint32_t *out)
+{
+    int done = 0;
+#if picking
+    if (!s.pick.empty())
+        done = pick_across(s, in, out);
+#endif
+    int rest = s.dw - done;
+    if (rest > 0) {
+        gather(in, s.x.from.data() + done, s.pairs.data(), rest);
+        mix_pairs(s.pairs.data(), s.weight_x.data() + done, out + done, rest);
+    }
+}
+
 static const uint32_t *source_row(BITMAP *src, int y)
 {
     return reinterpret_cast<const uint32_t *>(src->line[y]);
@@ -128,8 +203,7 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
     uint32_t *out = into ? into : s.rows[y & 1].data();
     memcpy(s.row.data(), source_row(src, y), s.sw * sizeof(uint32_t));
     s.row[s.sw] = s.row[s.sw - 1];
-    gather(s.row.data(), s.x.from.data(), s.pairs.data(), s.dw);
-    mix_pairs(s.pairs.data(), s.weight_x.data(), out, s.dw);
+    scale_across(s, s.row.data(), out);
     s.row_of[y & 1] = y;
     s.kept[y & 1] = out;
     return out;
@@ -519,20 +593,30 @@ static XImage *shared_image(int w, int h)
 }
 
 // Allegro's X driver keeps its screen bitmap, which the game never shows,
-// in a segment open to every local user, and removes it only at a clean
-// exit: made the game's alone and marked to go once both sides let go (the
-// server has attached it by the time the mode is set).
+// in a segment it makes open to every local user (mode 0777) while the
+// mode is set, and removes it only at a clean exit.  The driver's shmget
+// reaches this one first: while the mode is set, a segment is the game's
+// alone (read and write for its user only) from the start.
+static std::atomic<bool> own_segments;
+
+extern "C" int shmget(key_t key, size_t size, int flags)
+{
+    typedef int (*maker)(key_t, size_t, int);
+    static maker next = reinterpret_cast<maker>(dlsym(RTLD_NEXT, "shmget"));
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return next(key, size, own_segments ? flags & ~0177 : flags);
+}
+
+// Marked to go once both sides let go: the server has attached it by the
+// time the mode is set.
 static void seal_allegro_segment()
 {
 #ifdef ALLEGRO_XWINDOWS_WITH_SHM
-    if (!_xwin.use_shm)
-        return;
-    shmid_ds d;
-    if (shmctl(_xwin.shminfo.shmid, IPC_STAT, &d) == 0) {
-        d.shm_perm.mode = 0600;
-        shmctl(_xwin.shminfo.shmid, IPC_SET, &d);
-    }
-    shmctl(_xwin.shminfo.shmid, IPC_RMID, NULL);
+    if (_xwin.use_shm)
+        shmctl(_xwin.shminfo.shmid, IPC_RMID, NULL);
 #endif
 }
 
@@ -631,38 +715,51 @@ static void to_picture(int &x, int &y)
     y = to_picture(y, shown.y, shown.h, picture_h);
 }
 
-// Allegro reads the events itself; the pointer's positions in them are
-// first moved from the window into the picture.  Allegro reads at most 50
-// events a pass, the same 50 as are taken here: each is moved once.
-static void read_events();
+// Allegro reads the events itself.  Each event is seen here as Xlib takes
+// it off the connection, whichever thread reads it, before anyone can look
+// at it: the pointer's positions are moved from the window into the
+// picture exactly once, and a new size is noted.  Xlib holds its own lock
+// then, so nothing here calls Xlib; the state read is the game's, which
+// every thread touches only under Allegro's X lock, held around every
+// read of the connection.
+typedef Bool (*wire_reader)(Display *, XEvent *, xEvent *);
+// Xlib's hook for extensions, declared in Xlibint.h, whose min and max
+// macros would break the C++ library's.
+extern "C" wire_reader XESetWireToEvent(Display *, int, wire_reader);
+static wire_reader xlib_reader[LASTEvent];
 
-static void pass_to_allegro()
+static Bool read_wire(Display *d, XEvent *e, xEvent *wire)
 {
-    _xwin_input_handler = NULL;
-    _xwin_handle_input();
-    _xwin_input_handler = read_events;
+    if (!xlib_reader[wire->u.u.type & 0x7f](d, e, wire))
+        return False;
+    if (e->type == MotionNotify)
+        to_picture(e->xmotion.x, e->xmotion.y);
+    else if (e->type == EnterNotify || e->type == LeaveNotify)
+        to_picture(e->xcrossing.x, e->xcrossing.y);
+    else if (e->type == ConfigureNotify)
+        note_size(e->xconfigure);
+    return True;
 }
 
-static void read_events()
+// Allegro's background thread reads the connection every 10 ms, each time
+// with a round trip to the server, whether anything came or not.  It is
+// only asked to when something did, so a still menu costs the server
+// nothing; and while Allegro's mouse is warped (it counts those passes to
+// leave that mode, 250 ms after the pointer is placed) on every pass.
+static void read_input()
 {
-    enum { most = 50 };
-    XEvent ev[most];
-    int n = 0;
-    XSync(dpy(), False);
-    while (n < most && XEventsQueued(dpy(), QueuedAlready) > 0)
-        XNextEvent(dpy(), &ev[n++]);
-    for (int i = 0; i < n; i++) {
-        XEvent &e = ev[i];
-        if (e.type == MotionNotify)
-            to_picture(e.xmotion.x, e.xmotion.y);
-        else if (e.type == EnterNotify || e.type == LeaveNotify)
-            to_picture(e.xcrossing.x, e.xcrossing.y);
-        else if (e.type == ConfigureNotify)
-            note_size(e.xconfigure);
-    }
-    while (n > 0)
-        XPutBackEvent(dpy(), &ev[--n]);
-    pass_to_allegro();
+    if (!_xwin.mouse_warped && XEventsQueued(dpy(), QueuedAfterFlush) == 0)
+        return;
+    _xwin_input_handler = NULL;
+    _xwin_handle_input();
+    _xwin_input_handler = read_input;
+}
+
+static void hook_events()
+{
+    for (int type : {MotionNotify, EnterNotify, LeaveNotify, ConfigureNotify})
+        xlib_reader[type] = XESetWireToEvent(dpy(), type, read_wire);
+    _xwin_input_handler = read_input;
 }
 
 // --- Start and present ----------------------------------------------------
@@ -725,7 +822,9 @@ bool start_display()
     Window own = _xwin.wm_window;
     _xwin.wm_window = make_stand_in(own);
     unlock_x();
+    own_segments = true;
     bool failed = set_gfx_mode(GFX_XWINDOWS, picture_w, picture_h, 0, 0) != 0;
+    own_segments = false;
     lock_x();
     XDestroyWindow(dpy(), _xwin.wm_window);
     _xwin.wm_window = own;
@@ -741,7 +840,7 @@ bool start_display()
     map_window();
     if (!windowed)
         ask_manager_for_full_screen(m);
-    _xwin_input_handler = read_events;
+    hook_events();
     unlock_x();
     // The pointer may leave the picture by one pixel each way, where no
     // menu item lies.

@@ -41,6 +41,11 @@ struct scaler {
     axis_map x, y;
     std::vector<uint16_t> weight_x;
     std::vector<uint32_t> row, pairs, target;
+    // Where each of eight target pixels finds its first source pixel among
+    // the eight from its group's first: set where every group's lie there,
+    // and the processor can pick them out so.
+    std::vector<uint32_t> pick;
+    std::vector<uint16_t> weight_x4;   // each weight for the pixel's 4 bytes
     std::vector<uint32_t> rows[2];
     int row_of[2] = {-1, -1};
     const uint32_t *kept[2] = {NULL, NULL};

@@ -8,7 +8,7 @@ pulseaudio pulseaudio-utils libasound2-plugins pipewire wireplumber pipewire-pul
 xvfb xdotool imagemagick sox ffmpeg python3-pil fonts-noto-cjk libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev libxdamage-dev libxtst-dev x11-utils x11-xserver-utils xauth fonts-yanone-kaffeesatz clang libclang-rt-dev \
 build-essential debhelper lintian desktop-file-utils appstream \
 xserver-xorg-core xserver-xorg-video-dummy dbus-daemon xfwm4 tint2 openbox i3-wm mutter \
-faketime debootstrap"
+faketime debootstrap strace"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Shared memory: while the game runs, every segment it made is its own
-# (mode 0600) and marked to go once the game and the X server let go of it;
+# Shared memory: every segment the game makes is its own (mode 0600) from
+# the start, and marked to go once the game and the X server let go of it;
 # once it is killed in a race, has lost its display or was refused a
 # request, none it made is left.
 . "$(dirname "$0")/lib.sh" "$@"
@@ -47,6 +47,23 @@ in_race() {
     wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=""
 }
+
+# From the moment each segment is made, not only once the game has made
+# the window: every shmget of the game's process asks for its user alone.
+start_x 1920x1080x24
+(cd "$DATA" && exec strace -f -qq -e trace=shmget -o "$OUT/shmget" "$GAME" >"$OUT/stdout" 2>"$OUT/stderr") &
+GAME_PID=$!
+wait_window 300
+made=$(grep -c 'shmget(' "$OUT/shmget")
+[ "$made" -gt 0 ] || fail "strace saw no segment made"
+open=$(grep 'shmget(' "$OUT/shmget" | grep -v 'IPC_CREAT|0600)' || true)
+[ -z "$open" ] && echo "ok: $made segments, each made for the game's user alone" ||
+    fail "a segment made open to others: $open"
+pkill -KILL -P "$GAME_PID"   # the game, strace's child
+stop_game
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null
+XVFB_PID=""
 
 in_race "killed (SIGKILL)" 'kill -KILL $GAME_PID'
 in_race "the display lost" 'kill $XVFB_PID'

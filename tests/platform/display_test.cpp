@@ -136,6 +136,34 @@ TEST_F(PictureTest, ScaleMixesTheNamedPixelsByTheirWeights)
     destroy_bitmap(src);
 }
 
+// Where the processor picks eight pixels' pairs at once, the picture is
+// the one the pixel-by-pixel loops make, bit for bit: at the desktops'
+// sizes, and at widths that leave a few pixels over after the groups of
+// eight.  A picture of random pixels, so every byte's mix is tried.
+TEST_F(PictureTest, PickedScaleIsThePixelByPixelScale)
+{
+    BITMAP *src = create_bitmap(picture_w, picture_h);
+    std::mt19937 rng(7);
+    for (int y = 0; y < picture_h; y++)
+        for (int x = 0; x < picture_w; x++)
+            putpixel(src, x, y, rng() & 0xffffff);
+    bool picked = false;
+    for (auto sz : {std::pair<int, int>{1440, 1080}, {2880, 2160}, {2048, 1536}, {1443, 1082}, {1925, 1444}}) {
+        scaler fast, plain;
+        set_scaler(fast, picture_w, picture_h, sz.first, sz.second);
+        set_scaler(plain, picture_w, picture_h, sz.first, sz.second);
+        picked |= !fast.pick.empty();
+        plain.pick.clear();
+        std::vector<uint32_t> a(size_t(sz.first) * sz.second), b(a.size());
+        scale(fast, src, a.data(), sz.first);
+        scale(plain, src, b.data(), sz.first);
+        ASSERT_TRUE(a == b) << sz.first << " x " << sz.second;
+    }
+    destroy_bitmap(src);
+    if (!picked)
+        GTEST_SKIP() << "this processor picks no pixels";
+}
+
 // A row of Allegro's pixels: every value of each channel, beside other
 // channels' values, and then pixels at random.
 std::vector<uint32_t> test_row()
