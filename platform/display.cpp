@@ -139,9 +139,7 @@ wide_vectors static void gather(const uint32_t *in, const int *from, uint32_t *p
 }
 
 #if picking
-// Eight target pixels at a time, mixed as mix_pairs does, byte for byte:
-// their pairs picked out of the eight source pixels from the group's
-// first with one permutation each, instead of gathered one by one.
+// Four pixels' bytes mixed as mix_pairs mixes them, in 16-bit lanes.
 __attribute__((target("avx2"))) static __m256i mix_four(__m128i p, __m128i q, const uint16_t *w)
 {
     __m256i wq = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w));
@@ -151,6 +149,10 @@ __attribute__((target("avx2"))) static __m256i mix_four(__m128i p, __m128i q, co
     return _mm256_srli_epi16(sum, 8);
 }
 
+// Eight target pixels at a time, mixed as mix_pairs does, byte for byte:
+// their pairs picked out of the eight source pixels from the group's
+// first with one permutation each, instead of gathered one by one.
+// Returns how many pixels it did: the groups of eight.
 __attribute__((target("avx2"))) static int pick_across(const scaler &s, const uint32_t *in, uint32_t *out)
 {
     const __m256i one = _mm256_set1_epi32(1);
