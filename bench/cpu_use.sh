@@ -64,9 +64,7 @@ for size in $sizes; do
         xdotool keyup Up keyup Left keyup w keyup d
         stop_game
     done
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    stop_x
 done
 echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

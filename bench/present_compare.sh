@@ -14,8 +14,6 @@ for size in 1024x768 1920x1080 3840x2160; do
     for method in plain client nearest bilinear doubled; do
         start_x "${size}x24"
         "$build/bench/present_bench" "$method" "$seconds" "$XVFB_PID"
-        kill "$XVFB_PID"
-        wait "$XVFB_PID" 2>/dev/null
-        XVFB_PID=""
+        stop_x
     done
 done

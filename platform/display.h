@@ -31,7 +31,7 @@ struct axis_map {
 axis_map map_axis(int source, int target);
 
 // A picture's scale to a target size: the maps, the weights across as
-// 16-bit numbers; room for a source row and a pixel more, for each target
+// 16-bit numbers; room for a source row and eight pixels more, for each target
 // pixel's two source pixels and for a target row before it is packed; and
 // the two source rows last scaled across, by parity of their row number,
 // with where they were kept (room of the scaler's own, or a row of the

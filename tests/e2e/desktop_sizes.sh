@@ -128,9 +128,7 @@ run() {
     expect_exit_line
     [ "$(desktop_size)" = "$size" ] || fail "$name: the desktop became $(desktop_size) after the game"
     echo "ok: $name: picture ${PW}x${PH}+${PX}+${PY}, desktop $size throughout"
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    stop_x
 }
 
 run 1024x768 1024x768 0 0 1024 768

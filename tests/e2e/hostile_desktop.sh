@@ -9,11 +9,6 @@
 WORK=$(mktemp -d)
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-stop_x() {
-    [ -n "$XVFB_PID" ] && { kill -CONT "$XVFB_PID"; kill "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null
-    XVFB_PID=""
-}
-
 # fresh_x [start_x arguments]: a new X server for each case, since some
 # cases kill theirs.
 fresh_x() { stop_x; start_x "$@"; }

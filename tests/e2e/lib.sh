@@ -48,6 +48,13 @@ start_x() {
     export DISPLAY=":$n"
 }
 
+# The X server ended, and waited for, so the next start_x begins afresh;
+# one a test has stopped is woken first, so that it can end.
+stop_x() {
+    [ -n "$XVFB_PID" ] && { kill -CONT "$XVFB_PID"; kill "$XVFB_PID"; wait "$XVFB_PID"; } 2>/dev/null
+    XVFB_PID=""
+}
+
 # start_game [REDIRECTION...]: the redirections, such as '>&-', come after
 # those of stdout and stderr to $OUT and so override them.
 start_game() {

@@ -43,9 +43,7 @@ in_race() {
     eval "$2"
     wait_game 100
     expect_none_left "$pid" "$1"
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    stop_x
 }
 
 # From the moment each segment is made, not only once the game has made
@@ -61,9 +59,7 @@ open=$(grep 'shmget(' "$OUT/shmget" | grep -v 'IPC_CREAT|0600)' || true)
     fail "a segment made open to others: $open"
 pkill -KILL -P "$GAME_PID"   # the game, strace's child
 stop_game
-kill "$XVFB_PID"
-wait "$XVFB_PID" 2>/dev/null
-XVFB_PID=""
+stop_x
 
 in_race "killed (SIGKILL)" 'kill -KILL $GAME_PID'
 in_race "the display lost" 'kill $XVFB_PID'
