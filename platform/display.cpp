@@ -64,6 +64,7 @@ static void set_picks(scaler &s)
 {
     s.pick.clear();
     s.weight_x4.clear();
+    s.picked = 0;
     if (!picking || !__builtin_cpu_supports("avx2"))
         return;
     std::vector<uint32_t> pick(s.dw);
@@ -73,6 +74,8 @@ static void set_picks(scaler &s)
             return;   // shrunk, or magnified too little
     }
     s.pick = pick;
+    while (s.picked + 8 <= s.dw && s.x.from[s.picked] + 8 <= s.sw)
+        s.picked += 8;
     for (int i = 0; i < s.dw; i++)
         s.weight_x4.insert(s.weight_x4.end(), 4, s.weight_x[i]);
 }
@@ -90,7 +93,7 @@ void set_scaler(scaler &s, int sw, int sh, int dw, int dh)
         s.rows[i].assign(dw, 0);
         s.row_of[i] = -1;
     }
-    s.row.assign(sw + 8, 0);
+    s.row.assign(sw + 1, 0);
     s.target.assign(dw, 0);
     s.pairs.assign(2 * size_t(dw), 0);
     set_picks(s);
@@ -152,12 +155,10 @@ __attribute__((target("avx2"))) static __m256i mix_four(__m128i p, __m128i q, co
 // Eight target pixels at a time, mixed as mix_pairs does, byte for byte:
 // their pairs picked out of the eight source pixels from the group's
 // first with one permutation each, instead of gathered one by one.
-// Returns how many pixels it did: the groups of eight.
-__attribute__((target("avx2"))) static int pick_across(const scaler &s, const uint32_t *in, uint32_t *out)
+__attribute__((target("avx2"))) static void pick_across(const scaler &s, const uint32_t *in, uint32_t *out)
 {
     const __m256i one = _mm256_set1_epi32(1);
-    int n = s.dw & ~7;
-    for (int i = 0; i < n; i += 8) {
+    for (int i = 0; i < s.picked; i += 8) {
         __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&s.pick[i]));
         __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + s.x.from[i]));
         __m256i p = _mm256_permutevar8x32_epi32(eight, pick);
@@ -169,21 +170,25 @@ __attribute__((target("avx2"))) static int pick_across(const scaler &s, const ui
         __m256i mixed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), mixed);
     }
-    return n;
 }
 #endif
 
-// Source row `in` (with room to spare at its end) scaled across into out.
+// Source row `in` scaled across into out: the groups of eight picked
+// from it where they lie within it, the rest gathered from the scaler's
+// copy of its tail, which has a pixel to spare.
 static void scale_across(scaler &s, const uint32_t *in, uint32_t *out)
 {
-    int done = 0;
+    int done = s.picked;
 #if picking
-    if (!s.pick.empty())
-        done = pick_across(s, in, out);
+    if (done)
+        pick_across(s, in, out);
 #endif
     int rest = s.dw - done;
     if (rest > 0) {
-        gather(in, s.x.from.data() + done, s.pairs.data(), rest);
+        int tail = s.x.from[done];
+        memcpy(s.row.data() + tail, in + tail, (s.sw - tail) * sizeof *in);
+        s.row[s.sw] = s.row[s.sw - 1];
+        gather(s.row.data(), s.x.from.data() + done, s.pairs.data(), rest);
         mix_pairs(s.pairs.data(), s.weight_x.data() + done, out + done, rest);
     }
 }
@@ -203,9 +208,7 @@ static const uint32_t *scaled_row(scaler &s, BITMAP *src, int y, uint32_t *into)
     if (s.row_of[y & 1] == y)
         return s.kept[y & 1];
     uint32_t *out = into ? into : s.rows[y & 1].data();
-    memcpy(s.row.data(), source_row(src, y), s.sw * sizeof(uint32_t));
-    s.row[s.sw] = s.row[s.sw - 1];
-    scale_across(s, s.row.data(), out);
+    scale_across(s, source_row(src, y), out);
     s.row_of[y & 1] = y;
     s.kept[y & 1] = out;
     return out;

@@ -31,7 +31,7 @@ struct axis_map {
 axis_map map_axis(int source, int target);
 
 // A picture's scale to a target size: the maps, the weights across as
-// 16-bit numbers; room for a source row and eight pixels more, for each target
+// 16-bit numbers; room for a source row and a pixel more, for each target
 // pixel's two source pixels and for a target row before it is packed; and
 // the two source rows last scaled across, by parity of their row number,
 // with where they were kept (room of the scaler's own, or a row of the
@@ -46,6 +46,7 @@ struct scaler {
     // and the processor can pick them out so.
     std::vector<uint32_t> pick;
     std::vector<uint16_t> weight_x4;   // each weight for the pixel's 4 bytes
+    int picked = 0;   // the target pixels so picked: groups within the source row
     std::vector<uint32_t> rows[2];
     int row_of[2] = {-1, -1};
     const uint32_t *kept[2] = {NULL, NULL};

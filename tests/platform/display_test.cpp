@@ -152,8 +152,8 @@ TEST_F(PictureTest, PickedScaleIsThePixelByPixelScale)
         scaler fast, plain;
         set_scaler(fast, picture_w, picture_h, sz.first, sz.second);
         set_scaler(plain, picture_w, picture_h, sz.first, sz.second);
-        picked |= !fast.pick.empty();
-        plain.pick.clear();
+        picked |= fast.picked > 0;
+        plain.picked = 0;
         std::vector<uint32_t> a(size_t(sz.first) * sz.second), b(a.size());
         scale(fast, src, a.data(), sz.first);
         scale(plain, src, b.data(), sz.first);
