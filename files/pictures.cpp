@@ -153,7 +153,9 @@ static bool placement_ok(const data_file *d, const unsigned char *h, unsigned he
         return say(why, "claims %u bytes of RLE pixels, more than %d x %d pixels take (%lld)", image_size, l->w, l->h,
                    most_rle);
     } else {
-        l->pixels_len = image_size ? image_size : std::min(d->size - offset, most_rle);
+        // Without a size the stream runs to the end of the file, which may
+        // end before the stream's start: then it is an empty stream, cut.
+        l->pixels_len = image_size ? image_size : std::max(0LL, std::min(d->size - offset, most_rle));
     }
     if (d->size < offset + l->pixels_len)
         return say_truncated(why, d->size, rle ? "its RLE data" : "its pixel data", offset + l->pixels_len);

@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         picture_case{"bit fields cut", {100, 100, 32, 40, 3, 0, -1, -1, 40054 - 60}, 100, 100, true,
                      "is truncated: 60 bytes, its green bit field ends at 62"},
         picture_case{"palette cut", {100, 100, 8, 40, 0, 256, 1078, -1, 11078 - 600}, 100, 100, true,
-                     "is truncated: 600 bytes, its palette of 256 colours ends at 1078"}));
+                     "is truncated: 600 bytes, its palette of 256 colours ends at 1078"},
+        picture_case{"RLE of no given size, placed past the end", {100, 100, 8, 40, 1, 2, 1000, 0, 11000 - 900}, 100,
+                     100, true, "is truncated: 900 bytes, its RLE data ends at 1000"}));
 
 TEST(PictureCheck, RefusesOtherBytes)
 {
